@@ -1,0 +1,136 @@
+#include "NumberText.h"
+
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isSkippedBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+double LeadingNumber(const QString &text)
+{
+    // Collect the characters that continue a number into a plain C-locale form.
+    QByteArray number;
+    bool digitSeen = false;
+    bool pointSeen = false;
+    enum class Stage { Sign, Mantissa, ExponentSign, Exponent } stage = Stage::Sign;
+
+    for (const QChar c : text) {
+        if (isSkippedBlank(c))
+            continue;
+        if (stage == Stage::Sign && (c == QLatin1Char('+') || c == QLatin1Char('-'))) {
+            if (c == QLatin1Char('-')) // from_chars takes no leading "+"
+                number += '-';
+            stage = Stage::Mantissa;
+        } else if ((stage == Stage::Sign || stage == Stage::Mantissa) && isAsciiDigit(c)) {
+            number += char(c.unicode());
+            digitSeen = true;
+            stage = Stage::Mantissa;
+        } else if ((stage == Stage::Sign || stage == Stage::Mantissa) && c == QLatin1Char('.')
+                   && !pointSeen) {
+            number += '.';
+            pointSeen = true;
+            stage = Stage::Mantissa;
+        } else if (stage == Stage::Mantissa && digitSeen
+                   && (c == QLatin1Char('e') || c == QLatin1Char('E'))) {
+            number += 'e';
+            stage = Stage::ExponentSign;
+        } else if (stage == Stage::ExponentSign
+                   && (c == QLatin1Char('+') || c == QLatin1Char('-'))) {
+            number += char(c.unicode());
+            stage = Stage::Exponent;
+        } else if ((stage == Stage::ExponentSign || stage == Stage::Exponent) && isAsciiDigit(c)) {
+            number += char(c.unicode());
+            stage = Stage::Exponent;
+        } else {
+            break;
+        }
+    }
+    if (!digitSeen)
+        return 0.0;
+    // A dangling exponent mark ("5e", "5e-") adds nothing to the value.
+    while (number.endsWith('e') || number.endsWith('+') || number.endsWith('-'))
+        number.chop(1);
+    double value = 0.0;
+    std::from_chars(number.constData(), number.constData() + number.size(), value);
+    return value;
+}
+
+std::optional<double> TextToDouble(const QString &text, const QLocale &locale)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    // Only digits, signs, the locale's separator and an exponent mark: this keeps out
+    // "inf", "nan" and the like that the parser would otherwise take.
+    for (const QChar c : trimmed) {
+        if (!(isAsciiDigit(c) || c == QLatin1Char('+') || c == QLatin1Char('-')
+              || c == QLatin1Char('e') || c == QLatin1Char('E') || c == locale.decimalPoint()
+              || c == locale.negativeSign() || c == locale.positiveSign()))
+            return std::nullopt;
+    }
+    QLocale strict = locale;
+    strict.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = strict.toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool IsNumericText(const QString &text, const QLocale &locale)
+{
+    return TextToDouble(text, locale).has_value();
+}
+
+std::optional<float> TextToSingle(const QString &text, const QLocale &locale)
+{
+    const std::optional<double> value = TextToDouble(text, locale);
+    if (!value)
+        return std::nullopt;
+    const float single = static_cast<float>(*value);
+    if (!std::isfinite(single))
+        return std::nullopt;
+    return single;
+}
+
+std::optional<qint16> ToInt16(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const int previous = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(previous);
+    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<qint16>(rounded);
+}
+
+QString GeneralNumberFormat(double value, const QLocale &locale)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return QStringLiteral("0");
+    // The general form with 15 digits rounds to 15 significant digits, drops trailing zeros and
+    // switches to exponent notation below 1E-4 and from 1E15 up, the thresholds wanted here.
+    // to_chars ignores the C library's locale, so the separator is set below and only there.
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
+    text.replace(QLatin1Char('e'), QLatin1Char('E'));
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    return text;
+}

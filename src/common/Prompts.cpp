@@ -1,0 +1,72 @@
+#include "Prompts.h"
+
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+QString DisplayText(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+PromptAnswer QtPrompts::MessageBox(PromptIcon icon, PromptButtons buttons, const QString &title,
+                                   const QString &text)
+{
+    QMessageBox box(m_parent);
+    box.setWindowTitle(title);
+    box.setText(DisplayText(text));
+    switch (icon) {
+    case PromptIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    // The first button is the default, as users of the instrument software expect; Escape
+    // answers Cancel or No where there is one.
+    switch (buttons) {
+    case PromptButtons::Ok:
+        box.setDefaultButton(box.addButton(QMessageBox::Ok));
+        box.setEscapeButton(box.button(QMessageBox::Ok));
+        break;
+    case PromptButtons::OkCancel:
+        box.setDefaultButton(box.addButton(QMessageBox::Ok));
+        box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+        break;
+    case PromptButtons::YesNo:
+        box.setDefaultButton(box.addButton(QMessageBox::Yes));
+        box.setEscapeButton(box.addButton(QMessageBox::No));
+        break;
+    }
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    switch (clicked) {
+    case QMessageBox::Cancel: return PromptAnswer::Cancel;
+    case QMessageBox::Yes: return PromptAnswer::Yes;
+    case QMessageBox::No: return PromptAnswer::No;
+    default: break;
+    }
+    // Closing the box another way counts as its escape answer.
+    if (buttons == PromptButtons::OkCancel && clicked != QMessageBox::Ok)
+        return PromptAnswer::Cancel;
+    if (buttons == PromptButtons::YesNo)
+        return PromptAnswer::No;
+    return PromptAnswer::Ok;
+}
+
+QString QtPrompts::InputBox(const QString &title, const QString &prompt,
+                            const QString &defaultText)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(m_parent, title, DisplayText(prompt),
+                                                 QLineEdit::Normal, defaultText, &ok);
+    return ok ? answer : QString();
+}
+
+int QtPrompts::ShowModal(QDialog &dialog)
+{
+    return dialog.exec();
+}

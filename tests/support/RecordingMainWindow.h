@@ -1,0 +1,24 @@
+// A stand-in for the main window in tests of the link: records status lines and DDE writes.
+#pragma once
+
+#include "MainWindowServices.h"
+
+#include <QStringList>
+
+class RecordingMainWindow : public MainWindowServices
+{
+public:
+    QString portText = QStringLiteral("Com1");
+    QStringList status;     // lines since the last clearing
+    QStringList ddeReplies; // every text written into the DDE item
+    int repaints = 0;
+    bool locked = false;
+
+    void ShowStatus(const QString &text) override { status << text; }
+    void ClearStatus() override { status.clear(); }
+    void RepaintNow() override { ++repaints; }
+    void SetDdeReply(const QString &text) override { ddeReplies << text; }
+    void LockMainControls() override { locked = true; }
+    void UnlockMainControls() override { locked = false; }
+    QString PortText() const override { return portText; }
+};

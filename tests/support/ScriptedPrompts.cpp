@@ -1,0 +1,56 @@
+#include "ScriptedPrompts.h"
+
+#include <QDialog>
+
+PromptAnswer ScriptedPrompts::MessageBox(PromptIcon icon, PromptButtons buttons,
+                                         const QString &title, const QString &text)
+{
+    ShownPrompt prompt;
+    prompt.kind = ShownPrompt::Kind::Message;
+    prompt.icon = icon;
+    prompt.buttons = buttons;
+    prompt.title = title;
+    prompt.text = text;
+    shown.append(prompt);
+    if (whileOpen)
+        whileOpen(prompt);
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+}
+
+QString ScriptedPrompts::InputBox(const QString &title, const QString &prompt,
+                                  const QString &defaultText)
+{
+    ShownPrompt shownPrompt;
+    shownPrompt.kind = ShownPrompt::Kind::Input;
+    shownPrompt.title = title;
+    shownPrompt.text = prompt;
+    shown.append(shownPrompt);
+    if (whileOpen)
+        whileOpen(shownPrompt);
+    return inputs.isEmpty() ? defaultText : inputs.takeFirst();
+}
+
+int ScriptedPrompts::ShowModal(QDialog &dialog)
+{
+    ShownPrompt prompt;
+    prompt.kind = ShownPrompt::Kind::Modal;
+    prompt.title = dialog.windowTitle();
+    shown.append(prompt);
+    if (whileOpen)
+        whileOpen(prompt);
+    if (!modalResults.isEmpty())
+        return modalResults.takeFirst();
+    return dialog.exec();
+}
+
+QStringList ScriptedPrompts::Messages() const
+{
+    QStringList messages;
+    for (const ShownPrompt &prompt : shown) {
+        if (prompt.kind == ShownPrompt::Kind::Message)
+            messages << prompt.title + QLatin1Char('|') + prompt.text;
+    }
+    return messages;
+}

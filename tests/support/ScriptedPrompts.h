@@ -1,0 +1,44 @@
+// Prompts for tests: records every box the program shows and answers it from a script.
+#pragma once
+
+#include "Prompts.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+struct ShownPrompt
+{
+    enum class Kind { Message, Input, Modal } kind = Kind::Message;
+    PromptIcon icon = PromptIcon::Information;
+    PromptButtons buttons = PromptButtons::Ok;
+    QString title;
+    QString text;
+};
+
+class ScriptedPrompts : public Prompts
+{
+public:
+    // Answers given in order to the next message boxes; once used up, each box gets its
+    // default answer (OK, or Yes).
+    QList<PromptAnswer> answers;
+    // Answers of the next input boxes; once used up, the default text.
+    QList<QString> inputs;
+    // Runs while a box is "open", before it is answered: a test can let events run there,
+    // as they do under a real modal box.
+    std::function<void(const ShownPrompt &)> whileOpen;
+    // Result codes of the next modal windows; once used up, whatever the window's exec gives.
+    QList<int> modalResults;
+
+    QList<ShownPrompt> shown;
+
+    PromptAnswer MessageBox(PromptIcon icon, PromptButtons buttons, const QString &title,
+                            const QString &text) override;
+    QString InputBox(const QString &title, const QString &prompt,
+                     const QString &defaultText) override;
+    int ShowModal(QDialog &dialog) override;
+
+    // The titles and texts of the message boxes shown, "title|text" each.
+    QStringList Messages() const;
+};
