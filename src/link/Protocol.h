@@ -1,0 +1,40 @@
+// The protocol module: command transactions with the instrument, the reading query, the identity
+// check and the opening of the chosen port followed by that check.
+#pragma once
+
+#include "DdeState.h"
+#include "MainWindowServices.h"
+#include "Prompts.h"
+#include "RS232.h"
+
+#include <QString>
+
+class Protocol
+{
+public:
+    Protocol(RS232 &serial, MainWindowServices &window, Prompts &prompts, const DdeState &dde);
+
+    // 1 when the last reply ended with DC1.
+    qint16 ReplyComplete = 0;
+    // 1 when the last opening found the instrument; closing the port leaves it as it is.
+    qint16 InstrumentPresent = 0;
+
+    // Sends a command line and waits for its reply. 1 = complete reply in reply; 0 = failure
+    // (line error: nothing shown; time-out: "Response time-out occurs" unless DDE is active).
+    qint16 Transact(const QString &command, QString &reply);
+    // "S?": 1 = the reading is in reading; 0 = failure, reading unchanged.
+    qint16 QueryMeasure(QString &reading);
+    // "I?": 1 = the reply contains "KV5270"; 0 = another reply; 2 = no complete reply.
+    qint16 DetectInstrument();
+    // Opens the port chosen on the main window and detects the instrument. 1 = open and found;
+    // 0 = the port is closed.
+    qint16 OpenAndDetect();
+
+    RS232 &Serial() { return m_serial; }
+
+private:
+    RS232 &m_serial;
+    MainWindowServices &m_window;
+    Prompts &m_prompts;
+    const DdeState &m_dde;
+};

@@ -1,0 +1,46 @@
+// The serial module: owns the one port to the instrument, opens and configures it, writes a
+// command line (CR-ended) and collects a reply line (DC1-ended, 5 s time-out).
+#pragma once
+
+#include "LineErrors.h"
+#include "PortSystem.h"
+
+#include <QString>
+
+#include <memory>
+
+class RS232
+{
+public:
+    RS232();                            // the real terminal calls
+    explicit RS232(PortSystem &system); // tests: a stand-in that adds line errors
+    ~RS232();
+    RS232(const RS232 &) = delete;
+    RS232 &operator=(const RS232 &) = delete;
+
+    // Descriptor of the open port, -1 when none.
+    int ComHandle = -1;
+
+    // deviceName is the port name followed by ":". 0 = open and configured; 1 = the line
+    // settings were refused and the port closed again; 3 = the device cannot be opened (absent,
+    // or held by this or another program; a port this program holds stays usable).
+    qint16 OpenComPort(const QString &deviceName);
+    void CloseComPort();
+    // Sends the command's bytes and CR, then waits for them to leave the output queue (at most
+    // the line time plus 2 s). Returns the line-error word, 0 when sent.
+    quint32 SendLine(const QString &command);
+    // Collects the characters of one reply up to DC1, which sets ReplyComplete to 1, or until
+    // 5 s have passed. Returns the line-error word that ended it, else 0.
+    quint32 ReadReply(QString &reply, qint16 &ReplyComplete);
+
+    // The path that a device name opens: one trailing ":" removed; "ComN" (any letter case)
+    // gives $AMPELIO_COMN when set and not empty, else /dev/ttyS<N-1>; any other name is a path.
+    static QString DevicePath(const QString &deviceName);
+
+    static constexpr int MaxCommandLength = 29;
+    static constexpr int ReplyTimeoutMs = 5000;
+
+private:
+    std::unique_ptr<PortSystem> m_ownSystem;
+    PortSystem &m_system;
+};
