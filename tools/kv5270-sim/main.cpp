@@ -1,0 +1,109 @@
+// kv5270-sim: a KV5270 multimeter on a pseudo-terminal, for trying the program without the
+// instrument, for demonstrations and for tests.
+#include "Kv5270Simulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+
+int main(int argc, char *argv[])
+{
+    // Block the ending signals before any thread starts, so that only sigtimedwait sees them.
+    sigset_t endingSignals;
+    sigemptyset(&endingSignals);
+    sigaddset(&endingSignals, SIGTERM);
+    sigaddset(&endingSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &endingSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kv5270-sim"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A simulated KV5270 multimeter on a pseudo-terminal. Prints the terminal's path alone "
+        "on the first line of standard output, then serves until SIGTERM or SIGINT (or until "
+        "it hangs up on demand)."));
+    parser.addHelpOption();
+    const QCommandLineOption link(QStringLiteral("link"),
+                                  QStringLiteral("Make a symbolic link to the terminal at <path>."),
+                                  QStringLiteral("path"));
+    const QCommandLineOption noPacing(QStringLiteral("no-pacing"),
+                                      QStringLiteral("Move bytes at once, not at 4800 baud."));
+    const QCommandLineOption noReply(QStringLiteral("no-reply"),
+                                     QStringLiteral("Record commands but never answer."));
+    const QCommandLineOption noDc1(QStringLiteral("no-dc1"),
+                                   QStringLiteral("End replies without the DC1 character."));
+    const QCommandLineOption identity(QStringLiteral("identity"),
+                                      QStringLiteral("Answer \"I?\" with <text>."),
+                                      QStringLiteral("text"));
+    const QCommandLineOption noisy(
+        QStringLiteral("noisy"),
+        QStringLiteral("Put control characters and CR LF inside every reply."));
+    const QCommandLineOption lateMs(QStringLiteral("late-ms"),
+                                    QStringLiteral("Wait <ms> milliseconds before each reply."),
+                                    QStringLiteral("ms"));
+    const QCommandLineOption hangupAfter(
+        QStringLiteral("hangup-after"),
+        QStringLiteral("Answer <n> commands, then hang up halfway through the next reply."),
+        QStringLiteral("n"));
+    const QCommandLineOption log(
+        QStringLiteral("log"),
+        QStringLiteral("Append each command line received to <file>, after its time in seconds "
+                       "since the start."),
+        QStringLiteral("file"));
+    parser.addOptions({link, noPacing, noReply, noDc1, identity, noisy, lateMs, hangupAfter, log});
+    parser.process(app);
+
+    Kv5270Simulator simulator;
+    simulator.SetPacing(!parser.isSet(noPacing));
+    simulator.SetReplying(!parser.isSet(noReply));
+    simulator.SetDc1(!parser.isSet(noDc1));
+    simulator.SetNoisy(parser.isSet(noisy));
+    if (parser.isSet(identity))
+        simulator.SetIdentity(parser.value(identity));
+    bool ok = true;
+    if (parser.isSet(lateMs)) {
+        simulator.SetReplyDelayMs(parser.value(lateMs).toInt(&ok));
+        if (!ok)
+            parser.showHelp(2);
+    }
+    if (parser.isSet(hangupAfter)) {
+        simulator.SetHangupAfter(parser.value(hangupAfter).toInt(&ok));
+        if (!ok)
+            parser.showHelp(2);
+    }
+
+    QFile logFile(parser.value(log));
+    if (parser.isSet(log)) {
+        if (!logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            std::fprintf(stderr, "kv5270-sim: cannot open %s\n", qPrintable(logFile.fileName()));
+            return 1;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        simulator.SetCommandObserver([&logFile, started](const ReceivedCommand &command) {
+            const double seconds =
+                std::chrono::duration<double>(command.time - started).count();
+            logFile.write(QByteArray::number(seconds, 'f', 6) + ' ' + command.line + '\n');
+            logFile.flush();
+        });
+    }
+
+    if (!simulator.Start(parser.value(link))) {
+        std::fprintf(stderr, "kv5270-sim: %s\n", qPrintable(simulator.ErrorString()));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(simulator.TerminalPath()));
+    std::fflush(stdout);
+
+    const timespec tick{0, 200'000'000};
+    while (!simulator.HasHungUp()) {
+        if (sigtimedwait(&endingSignals, nullptr, &tick) > 0)
+            break;
+    }
+    simulator.Stop();
+    return 0;
+}
