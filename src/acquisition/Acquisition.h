@@ -1,0 +1,66 @@
+// One-shot and timed-series measurements into the main window's measurement list, threshold
+// marks and the stop-on-threshold question. A series holds the port from its start to its end
+// and keeps its nominal pace: reading k is due k delays after the first one went out.
+#pragma once
+
+#include "AcquisitionState.h"
+#include "AcquisitionView.h"
+#include "DdeState.h"
+#include "EntryValidation.h"
+#include "MainWindowServices.h"
+#include "Prompts.h"
+#include "Protocol.h"
+#include "RS232.h"
+#include "Reading.h"
+
+#include <QString>
+
+#include <chrono>
+
+class Acquisition {
+public:
+    Acquisition(AcquisitionView &view, MainWindowServices &window, Protocol &protocol,
+                RS232 &serial, ReadingInterpreter &reading, EntryValidation &validation,
+                Prompts &prompts, const DdeState &dde, AcquisitionState &state);
+
+    // The list's line numbers are 16-bit: a one-shot adds nothing past this many lines.
+    static constexpr int MaxListLines = 32767;
+
+    // Click of BoutonRun: a series start or stop in series mode, else a one-shot.
+    void BoutonRunClick();
+    // Starts a series, or stops the running one.
+    void StartStopSeries();
+    // Ends a series and every one-shot: timer off, controls back, port closed.
+    void StopSeries();
+    // One measurement of a series; TimerAcq's event. A tick that falls due while an earlier
+    // one is still running (its message box open) is dropped.
+    void AcquisitionTick();
+    // One measurement appended to the list with its sequence number; also for DDE clients.
+    void OneShotMeasure();
+    // " +" at or above the maximum, " -" at or below the minimum (enabled ones only), else "".
+    QString ThresholdMark(double value) const;
+    // Click of OneShootOption, after the box changed state.
+    void OneShootOptionClick();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void ScheduleSlot(int slot);
+    void SetListTitle(const QString &unitPart);
+
+    AcquisitionView &m_view;
+    MainWindowServices &m_window;
+    Protocol &m_protocol;
+    RS232 &m_serial;
+    ReadingInterpreter &m_reading;
+    EntryValidation &m_validation;
+    Prompts &m_prompts;
+    const DdeState &m_dde;
+    AcquisitionState &m_state;
+
+    // Pace of the running series: slot n is due at m_anchor + n delays; m_slot is the slot of
+    // the tick under way.
+    Clock::time_point m_anchor;
+    int m_slot = 0;
+    bool m_tickRunning = false;
+};
