@@ -1,0 +1,36 @@
+// The real terminal calls plus line errors, which a pseudo-terminal cannot produce: a test names
+// the check at which the port reports its error word. Also notes the pointer at every check.
+#pragma once
+
+#include "PortSystem.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QList>
+
+class LineErrorPortSystem : public TermiosPortSystem
+{
+public:
+    // The n-th line-error check from now (1 = the next) reports word.
+    void InjectAt(int n, quint32 word)
+    {
+        m_injectAt = checks + n;
+        m_word = word;
+    }
+
+    quint32 TakeLineErrors(int fd) override
+    {
+        ++checks;
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        waitCursorSeen = waitCursorSeen || (cursor && cursor->shape() == Qt::WaitCursor);
+        const quint32 real = TermiosPortSystem::TakeLineErrors(fd);
+        return checks == m_injectAt ? real | m_word : real;
+    }
+
+    int checks = 0;
+    bool waitCursorSeen = false;
+
+private:
+    int m_injectAt = -1;
+    quint32 m_word = 0;
+};
