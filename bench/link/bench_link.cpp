@@ -1,0 +1,86 @@
+// Measures the serial layer against the simulated instrument at the real 4800-baud pace: how
+// close a reading transaction comes to the time its bytes need on the wire, and how much CPU a
+// reply time-out burns while it waits.
+#include "Kv5270Simulator.h"
+#include "RS232.h"
+
+#include <QCoreApplication>
+#include <QList>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int Transactions = 50;
+
+double ProcessCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    Kv5270Simulator simulator; // 4800-baud pacing is its default
+    if (!simulator.Start()) {
+        std::fprintf(stderr, "bench-link: %s\n", qPrintable(simulator.ErrorString()));
+        return 1;
+    }
+    RS232 serial;
+    if (serial.OpenComPort(simulator.TerminalPath() + QLatin1Char(':')) != 0) {
+        std::fprintf(stderr, "bench-link: cannot open %s\n", qPrintable(simulator.TerminalPath()));
+        return 1;
+    }
+    std::printf("simulator on %s, 4800 baud pacing\n", qPrintable(simulator.TerminalPath()));
+
+    const QString command = QStringLiteral("S?");
+    QList<double> ratios;
+    for (int i = 0; i < Transactions; ++i) {
+        qint16 complete = 0;
+        QString reply;
+        const auto start = Clock::now();
+        const quint32 sendWord = serial.SendLine(command);
+        const quint32 readWord = serial.ReadReply(reply, complete);
+        const auto end = Clock::now();
+        if (sendWord != 0 || readWord != 0 || complete != 1) {
+            std::fprintf(stderr, "bench-link: transaction %d failed\n", i + 1);
+            return 1;
+        }
+        // Command and CR out, reply and DC1 back, 10 bits a byte.
+        const qsizetype bytes = command.size() + 1 + reply.size() + 1;
+        const auto wire = bytes * Kv5270Simulator::ByteTime;
+        ratios << std::chrono::duration<double>(end - start).count()
+                      / std::chrono::duration<double>(wire).count();
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = (ratios.at(Transactions / 2 - 1) + ratios.at(Transactions / 2)) / 2;
+    std::printf("%d \"S?\" transactions: ratio min %.4f, max %.4f\n", Transactions,
+                ratios.first(), ratios.last());
+
+    simulator.SetReplying(false);
+    qint16 complete = 0;
+    QString reply;
+    serial.SendLine(command);
+    const double cpuBefore = ProcessCpuMs();
+    const auto waitStart = Clock::now();
+    const quint32 word = serial.ReadReply(reply, complete);
+    const double cpu = ProcessCpuMs() - cpuBefore;
+    const double waited = std::chrono::duration<double>(Clock::now() - waitStart).count();
+    if (word != 0 || complete != 0) {
+        std::fprintf(stderr, "bench-link: the silent read did not time out\n");
+        return 1;
+    }
+    std::printf("time-out after %.3f s\n", waited);
+    std::printf("transaction/wire: %.4f\n", median);
+    std::printf("cpu ms per 5 s time-out: %.3f\n", cpu);
+    return 0;
+}
