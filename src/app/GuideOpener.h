@@ -1,0 +1,20 @@
+// Opens the user's guide: through the starter program under "WinDir" when there is one, else
+// with the desktop's document viewer. Nothing is ever reported: a failure leaves things as they
+// were.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class GuideOpener {
+public:
+    // Hands a document to the desktop's viewer; replaceable so that tests open nothing real.
+    std::function<bool(const QUrl &)> openDocument;
+
+    GuideOpener();
+
+    // guideName is a file in programFolder.
+    void Open(const QString &programFolder, const QString &guideName) const;
+};

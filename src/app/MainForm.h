@@ -1,0 +1,133 @@
+// The main window MAINFORM: layout and texts, the status area, the DDE item writer, the locking
+// of the entry controls, About and Guide. Its other events reach the modules as signals.
+#pragma once
+
+#include "AcquisitionView.h"
+#include "GuideOpener.h"
+#include "MainWindowServices.h"
+#include "StatusArea.h"
+
+#include <QList>
+#include <QWidget>
+
+class Prompts;
+class PictureBox;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+class MainForm : public QWidget, public MainWindowServices, public AcquisitionView {
+    Q_OBJECT
+public:
+    explicit MainForm(Prompts &prompts, QWidget *parent = nullptr);
+
+    // 1 while SetDdeReply writes the DDE item, else 0.
+    qint16 DdeWriting = 0;
+
+    // Window title, label and button texts, and the entries of the two lists (none selected).
+    void FillMainFormText();
+
+    // The status area's lines since it was last cleared, and where line k is painted.
+    QStringList StatusLines() const { return m_status.Lines(); }
+    QPoint StatusLinePosition(int k) const;
+
+    // The DDE item ZoneDDE as the service sees it: its text, and a write from outside (a poke),
+    // which is handled as a command.
+    QString DdeItemText() const;
+    void PokeDdeItem(const QString &text);
+
+    GuideOpener &Guide() { return m_guide; }
+
+    // MainWindowServices
+    void ShowStatus(const QString &text) override;
+    void ClearStatus() override;
+    void RepaintNow() override;
+    void SetDdeReply(const QString &text) override;
+    void LockMainControls() override;
+    void UnlockMainControls() override;
+    QString PortText() const override;
+
+    // AcquisitionView
+    QString EntryText(EntryBox box) const override;
+    void SetEntryText(EntryBox box, const QString &text) override;
+    void FocusEntry(EntryBox box) override;
+    int ListCount() const override;
+    void AppendListLine(const QString &line) override;
+    void ClearList() override;
+    QString ListTitle() const override;
+    void SetListTitle(const QString &title) override;
+    void SetRunCaption(const QString &caption) override;
+    bool OneShotChecked() const override;
+    void SetOneShotChecked(bool checked) override;
+    bool MaxThresholdChecked() const override;
+    bool MinThresholdChecked() const override;
+    int ActionIndex() const override;
+    QTimer &TimerAcq() override { return *m_timerAcq; }
+
+signals:
+    void RunClicked();
+    void StoreClicked();
+    void PictureClicked();
+    // After OneShootOption changed state, by the user or by the program.
+    void OneShotClicked();
+    void EntryChanged(EntryBox box);
+    void EntryLostFocus(EntryBox box);
+    void EntryEnterPressed(EntryBox box);
+    void TimerTick();
+    // A text written into ZoneDDE by anyone but SetDdeReply: a command to carry out.
+    void DdeItemChanged();
+    // Every new text of ZoneDDE, the program's own replies included.
+    void DdeItemTextChanged(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateControls();
+    void SetColoursAndFonts();
+    void SetTabOrder();
+    void ConnectEvents();
+    void ShowAbout();
+    void OpenGuide();
+    QLineEdit *Entry(EntryBox box) const;
+
+    Prompts &m_prompts;
+    StatusArea m_status;
+    GuideOpener m_guide;
+
+    QFrame *m_shape1 = nullptr;
+    QFrame *m_shape3 = nullptr;
+    QComboBox *m_comboComx = nullptr;
+    QLineEdit *m_zTemps2Mesures = nullptr;
+    QLineEdit *m_zCompteMesures = nullptr;
+    QPushButton *m_boutonSauve = nullptr;
+    QListWidget *m_listMesures = nullptr;
+    QPushButton *m_boutonRun = nullptr;
+    QLineEdit *m_zoneDde = nullptr;
+    QCheckBox *m_oneShootOption = nullptr;
+    QPushButton *m_aboutButtom = nullptr;
+    PictureBox *m_picture5270 = nullptr;
+    QLineEdit *m_zValMax = nullptr;
+    QLineEdit *m_zValMin = nullptr;
+    QCheckBox *m_checkVMax = nullptr;
+    QCheckBox *m_checkVMin = nullptr;
+    QComboBox *m_choixAction = nullptr;
+    QPushButton *m_boutonAide = nullptr;
+    QLabel *m_titreMesure = nullptr;
+    QLabel *m_labelImage = nullptr;
+    QLabel *m_labelComm = nullptr;
+    QLabel *m_labelT2Mesures = nullptr;
+    QLabel *m_labelNreMesures = nullptr;
+    QLabel *m_labelVMax = nullptr;
+    QLabel *m_labelAction = nullptr;
+    QLabel *m_labelVMin = nullptr;
+    QTimer *m_timerAcq = nullptr;
+
+    // The entry controls that an acquisition disables, in their locking order.
+    QList<QWidget *> m_lockedControls;
+};

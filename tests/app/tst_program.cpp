@@ -1,0 +1,52 @@
+// Start-up: the window's texts, the program-wide flags, and the window shown centred with the
+// focus in the port choice.
+#include "Program.h"
+#include "ScriptedPrompts.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+
+class TestProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void start() {
+        ScriptedPrompts prompts;
+        Program program(prompts);
+        MainForm &window = program.MainWindow();
+        // Left over from an earlier run of the same objects: start-up clears them.
+        window.DdeWriting = 1;
+        program.Dde().DdeActive = -1;
+
+        program.Start();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(window.windowTitle(),
+                 QStringLiteral("Ampelio - KV5270 multimeter control software"));
+        QCOMPARE(window.DdeWriting, qint16(0));
+        QCOMPARE(program.Dde().DdeActive, qint16(0));
+        QCOMPARE(window.DdeItemText(), QStringLiteral("READY"));
+
+        const QRect screen = window.screen()->availableGeometry();
+        QVERIFY(qAbs(window.geometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(window.geometry().center().y() - screen.center().y()) <= 1);
+
+        auto *ports = window.findChild<QComboBox *>(QStringLiteral("ComboComx"));
+        QTRY_VERIFY(ports->hasFocus() || ports->lineEdit()->hasFocus());
+
+        // Without a parameters file the boxes keep their layout texts and nothing is selected.
+        QCOMPARE(window.EntryText(EntryBox::Delay), QStringLiteral("1"));
+        QCOMPARE(window.EntryText(EntryBox::Count), QStringLiteral("100"));
+        QCOMPARE(window.EntryText(EntryBox::Max), QStringLiteral("0"));
+        QCOMPARE(window.EntryText(EntryBox::Min), QStringLiteral("0"));
+        QCOMPARE(ports->currentIndex(), -1);
+        QCOMPARE(window.ActionIndex(), -1);
+        QVERIFY(window.OneShotChecked());
+        QVERIFY(window.StatusLines().isEmpty());
+        QVERIFY(prompts.shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestProgram)
+#include "tst_program.moc"

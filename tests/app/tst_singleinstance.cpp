@@ -1,0 +1,115 @@
+// Only one copy of the program runs per user: a second one ends at once, quietly, and leaves
+// the first one running.
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+private:
+    // Each file below the folder with its size and modification time.
+    static QStringList Snapshot(const QString &folder) {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            files << info.filePath() + ' ' + QString::number(info.size()) + ' ' +
+                         QString::number(info.lastModified().toMSecsSinceEpoch());
+        }
+        files.sort();
+        return files;
+    }
+
+    static std::unique_ptr<QProcess> StartProgram(const QString &runtimeDir) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", runtimeDir);
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QStringLiteral(AMPELIO_EXE), {});
+        return process;
+    }
+
+private slots:
+    void secondInstanceInTheSameFolder() {
+        QTemporaryDir folder;
+        auto first = std::make_unique<SingleInstance>(folder.path());
+        QVERIFY(!first->AnotherIsRunning());
+        SingleInstance second(folder.path());
+        QVERIFY(second.AnotherIsRunning());
+        // Once the first has ended, the next one runs.
+        first.reset();
+        SingleInstance third(folder.path());
+        QVERIFY(!third.AnotherIsRunning());
+    }
+
+    void aFolderThatCannotHoldTheLockDoesNotStopTheProgram() {
+        QTemporaryDir folder;
+        QFile plain(folder.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        // A folder below a plain file cannot exist, whoever runs the test.
+        SingleInstance instance(folder.filePath("plain/runtime"));
+        QVERIFY(!instance.AnotherIsRunning());
+    }
+
+    void secondProcessEndsQuickly() {
+        QTemporaryDir runtime;
+        auto first = StartProgram(runtime.path());
+        QVERIFY(first->waitForStarted(10000));
+        const QString lock = runtime.filePath("Ampelio.lock");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 20000);
+        // Give the first copy time to show its window.
+        QTest::qWait(300);
+        const QStringList before = Snapshot(runtime.path());
+        const QStringList programFolderBefore = Snapshot(QFileInfo(AMPELIO_EXE).path());
+
+        auto second = StartProgram(runtime.path());
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(Snapshot(runtime.path()), before);
+        QCOMPARE(Snapshot(QFileInfo(AMPELIO_EXE).path()), programFolderBefore);
+
+        // SIGTERM closes the window like the user would, and the program ends normally.
+        first->terminate();
+        QVERIFY(first->waitForFinished(20000));
+        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first->exitCode(), 0);
+        QVERIFY(!QFile::exists(lock));
+    }
+
+    void aLockLeftByACrashedCopyIsTakenOver() {
+        QTemporaryDir runtime;
+        auto crashed = StartProgram(runtime.path());
+        QVERIFY(crashed->waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath("Ampelio.lock")), 20000);
+        crashed->kill();
+        QVERIFY(crashed->waitForFinished(10000));
+        QVERIFY(QFile::exists(runtime.filePath("Ampelio.lock")));
+
+        auto next = StartProgram(runtime.path());
+        QVERIFY(next->waitForStarted(10000));
+        QVERIFY(!next->waitForFinished(2000));
+        QCOMPARE(next->state(), QProcess::Running);
+        next->terminate();
+        QVERIFY(next->waitForFinished(20000));
+        QCOMPARE(next->exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
