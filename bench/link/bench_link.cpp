@@ -18,8 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int Transactions = 50;
 
-double ProcessCpuMs()
-{
+double ProcessCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
@@ -27,8 +26,7 @@ double ProcessCpuMs()
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     Kv5270Simulator simulator; // 4800-baud pacing is its default
     if (!simulator.Start()) {
@@ -58,13 +56,13 @@ int main(int argc, char *argv[])
         // Command and CR out, reply and DC1 back, 10 bits a byte.
         const qsizetype bytes = command.size() + 1 + reply.size() + 1;
         const auto wire = bytes * Kv5270Simulator::ByteTime;
-        ratios << std::chrono::duration<double>(end - start).count()
-                      / std::chrono::duration<double>(wire).count();
+        ratios << std::chrono::duration<double>(end - start).count() /
+                      std::chrono::duration<double>(wire).count();
     }
     std::sort(ratios.begin(), ratios.end());
     const double median = (ratios.at(Transactions / 2 - 1) + ratios.at(Transactions / 2)) / 2;
-    std::printf("%d \"S?\" transactions: ratio min %.4f, max %.4f\n", Transactions,
-                ratios.first(), ratios.last());
+    std::printf("%d \"S?\" transactions: ratio min %.4f, max %.4f\n", Transactions, ratios.first(),
+                ratios.last());
 
     simulator.SetReplying(false);
     qint16 complete = 0;

@@ -12,15 +12,13 @@
 
 namespace {
 
-bool ReadCounters(int fd, serial_icounter_struct &counters)
-{
+bool ReadCounters(int fd, serial_icounter_struct &counters) {
     return ::ioctl(fd, TIOCGICOUNT, &counters) == 0;
 }
 
 } // namespace
 
-int TermiosPortSystem::OpenExclusive(const QByteArray &path)
-{
+int TermiosPortSystem::OpenExclusive(const QByteArray &path) {
     const int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -40,8 +38,7 @@ int TermiosPortSystem::OpenExclusive(const QByteArray &path)
     return fd;
 }
 
-bool TermiosPortSystem::Configure(int fd)
-{
+bool TermiosPortSystem::Configure(int fd) {
     termios settings{};
     if (::tcgetattr(fd, &settings) != 0)
         return false;
@@ -57,8 +54,7 @@ bool TermiosPortSystem::Configure(int fd)
     return ::tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
-void TermiosPortSystem::Close(int fd)
-{
+void TermiosPortSystem::Close(int fd) {
     m_counters.remove(fd);
     // The exclusive flag belongs to the terminal, not to this descriptor: clear it, or the
     // next opener is refused while anyone else keeps the terminal open.
@@ -66,18 +62,15 @@ void TermiosPortSystem::Close(int fd)
     ::close(fd);
 }
 
-qint64 TermiosPortSystem::Write(int fd, const char *data, qint64 size)
-{
+qint64 TermiosPortSystem::Write(int fd, const char *data, qint64 size) {
     return ::write(fd, data, size_t(size));
 }
 
-qint64 TermiosPortSystem::Read(int fd, char *data, qint64 size)
-{
+qint64 TermiosPortSystem::Read(int fd, char *data, qint64 size) {
     return ::read(fd, data, size_t(size));
 }
 
-short TermiosPortSystem::Wait(int fd, short events, int timeoutMs)
-{
+short TermiosPortSystem::Wait(int fd, short events, int timeoutMs) {
     pollfd entry{fd, events, 0};
     const int ready = ::poll(&entry, 1, timeoutMs);
     if (ready < 0)
@@ -85,14 +78,12 @@ short TermiosPortSystem::Wait(int fd, short events, int timeoutMs)
     return ready == 0 ? 0 : entry.revents;
 }
 
-int TermiosPortSystem::OutputPending(int fd)
-{
+int TermiosPortSystem::OutputPending(int fd) {
     int pending = 0;
     return ::ioctl(fd, TIOCOUTQ, &pending) == 0 ? pending : -1;
 }
 
-quint32 TermiosPortSystem::TakeLineErrors(int fd)
-{
+quint32 TermiosPortSystem::TakeLineErrors(int fd) {
     serial_icounter_struct now{};
     if (!ReadCounters(fd, now))
         return errno == ENOTTY || errno == EINVAL ? 0 : LineErrorIo; // a pty has no counters

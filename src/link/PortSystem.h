@@ -8,8 +8,7 @@
 
 #include <linux/serial.h>
 
-class PortSystem
-{
+class PortSystem {
 public:
     virtual ~PortSystem() = default;
 
@@ -33,8 +32,7 @@ public:
 };
 
 // The real thing: POSIX terminal calls.
-class TermiosPortSystem : public PortSystem
-{
+class TermiosPortSystem : public PortSystem {
 public:
     int OpenExclusive(const QByteArray &path) override;
     bool Configure(int fd) override;

@@ -9,17 +9,13 @@ const QString InstrumentName = QStringLiteral("KV5270");
 
 } // namespace
 
-Protocol::Protocol(RS232 &serial, MainWindowServices &window, Prompts &prompts,
-                   const DdeState &dde)
+Protocol::Protocol(RS232 &serial, MainWindowServices &window, Prompts &prompts, const DdeState &dde)
     : m_serial(serial)
     , m_window(window)
     , m_prompts(prompts)
-    , m_dde(dde)
-{
-}
+    , m_dde(dde) {}
 
-qint16 Protocol::Transact(const QString &command, QString &reply)
-{
+qint16 Protocol::Transact(const QString &command, QString &reply) {
     if (m_serial.SendLine(command) != 0)
         return 0;
     ReplyComplete = 0;
@@ -38,8 +34,7 @@ qint16 Protocol::Transact(const QString &command, QString &reply)
     return 0;
 }
 
-qint16 Protocol::QueryMeasure(QString &reading)
-{
+qint16 Protocol::QueryMeasure(QString &reading) {
     QString reply;
     const qint16 result = Transact(QStringLiteral("S?"), reply);
     if (result == 1)
@@ -47,8 +42,7 @@ qint16 Protocol::QueryMeasure(QString &reading)
     return result;
 }
 
-qint16 Protocol::DetectInstrument()
-{
+qint16 Protocol::DetectInstrument() {
     m_window.ShowStatus(QStringLiteral("Searching instrument..."));
     m_window.RepaintNow();
     QString reply;
@@ -57,10 +51,10 @@ qint16 Protocol::DetectInstrument()
     return reply.contains(InstrumentName, Qt::CaseSensitive) ? 1 : 0;
 }
 
-qint16 Protocol::OpenAndDetect()
-{
+qint16 Protocol::OpenAndDetect() {
     QString deviceName = m_window.PortText();
-    m_window.ShowStatus(QStringLiteral("Opening ") + deviceName + QStringLiteral(" in progress..."));
+    m_window.ShowStatus(QStringLiteral("Opening ") + deviceName +
+                        QStringLiteral(" in progress..."));
     deviceName += QLatin1Char(':');
     InstrumentPresent = 0;
     if (m_serial.OpenComPort(deviceName) != 0) {

@@ -9,8 +9,7 @@
 
 #include <QString>
 
-class Protocol
-{
+class Protocol {
 public:
     Protocol(RS232 &serial, MainWindowServices &window, Prompts &prompts, const DdeState &dde);
 

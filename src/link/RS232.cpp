@@ -23,8 +23,7 @@ constexpr auto ByteTime = std::chrono::microseconds(10 * 1000000 / 4800);
 constexpr int WaitSliceMs = 100;
 constexpr short HangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
-int MillisecondsUntil(Clock::time_point deadline)
-{
+int MillisecondsUntil(Clock::time_point deadline) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero())
         return 0;
@@ -36,23 +35,17 @@ int MillisecondsUntil(Clock::time_point deadline)
 
 RS232::RS232()
     : m_ownSystem(std::make_unique<TermiosPortSystem>())
-    , m_system(*m_ownSystem)
-{
-}
+    , m_system(*m_ownSystem) {}
 
 RS232::RS232(PortSystem &system)
-    : m_system(system)
-{
-}
+    : m_system(system) {}
 
-RS232::~RS232()
-{
+RS232::~RS232() {
     if (ComHandle >= 0)
         CloseComPort();
 }
 
-QString RS232::DevicePath(const QString &deviceName)
-{
+QString RS232::DevicePath(const QString &deviceName) {
     QString name = deviceName;
     if (name.endsWith(QLatin1Char(':')))
         name.chop(1);
@@ -69,8 +62,7 @@ QString RS232::DevicePath(const QString &deviceName)
     return QStringLiteral("/dev/ttyS%1").arg(number.toLongLong() - 1);
 }
 
-qint16 RS232::OpenComPort(const QString &deviceName)
-{
+qint16 RS232::OpenComPort(const QString &deviceName) {
     const QString path = DevicePath(deviceName);
     if (path.isEmpty())
         return 3;
@@ -88,16 +80,14 @@ qint16 RS232::OpenComPort(const QString &deviceName)
     return 0;
 }
 
-void RS232::CloseComPort()
-{
+void RS232::CloseComPort() {
     if (ComHandle < 0)
         return;
     m_system.Close(ComHandle);
     ComHandle = -1;
 }
 
-quint32 RS232::SendLine(const QString &command)
-{
+quint32 RS232::SendLine(const QString &command) {
     if (ComHandle < 0)
         return LineErrorIo;
     QByteArray line = Windows1252::Encode(command);
@@ -140,8 +130,7 @@ quint32 RS232::SendLine(const QString &command)
     }
 }
 
-quint32 RS232::ReadReply(QString &reply, qint16 &ReplyComplete)
-{
+quint32 RS232::ReadReply(QString &reply, qint16 &ReplyComplete) {
     reply.clear();
     if (ComHandle < 0)
         return LineErrorIo;

@@ -9,8 +9,7 @@
 
 #include <memory>
 
-class RS232
-{
+class RS232 {
 public:
     RS232();                            // the real terminal calls
     explicit RS232(PortSystem &system); // tests: a stand-in that adds line errors

@@ -9,8 +9,7 @@ constexpr char16_t HighControlRange[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char EncodeOne(char16_t unit)
-{
+char EncodeOne(char16_t unit) {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
         return char(unit);
     for (int i = 0; i < 32; ++i) {
@@ -24,8 +23,7 @@ char EncodeOne(char16_t unit)
 
 namespace Windows1252 {
 
-QByteArray Encode(const QString &text)
-{
+QByteArray Encode(const QString &text) {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -41,8 +39,7 @@ QByteArray Encode(const QString &text)
     return bytes;
 }
 
-QChar Decode(quint8 byte)
-{
+QChar Decode(quint8 byte) {
     if (byte >= 0x80 && byte < 0xA0)
         return QChar(HighControlRange[byte - 0x80]);
     return QChar(byte);

@@ -1,5 +1,6 @@
-// The real terminal calls plus line errors, which a pseudo-terminal cannot produce: a test names
-// the check at which the port reports its error word. Also notes the pointer at every check.
+// The real terminal calls plus what a pseudo-terminal cannot produce: line errors (a test names
+// the check at which the port reports its error word) and an output queue that never drains.
+// Also notes the pointer at every check.
 #pragma once
 
 #include "PortSystem.h"
@@ -8,18 +9,15 @@
 #include <QGuiApplication>
 #include <QList>
 
-class LineErrorPortSystem : public TermiosPortSystem
-{
+class LineErrorPortSystem : public TermiosPortSystem {
 public:
     // The n-th line-error check from now (1 = the next) reports word.
-    void InjectAt(int n, quint32 word)
-    {
+    void InjectAt(int n, quint32 word) {
         m_injectAt = checks + n;
         m_word = word;
     }
 
-    quint32 TakeLineErrors(int fd) override
-    {
+    quint32 TakeLineErrors(int fd) override {
         ++checks;
         const QCursor *cursor = QGuiApplication::overrideCursor();
         waitCursorSeen = waitCursorSeen || (cursor && cursor->shape() == Qt::WaitCursor);
@@ -27,7 +25,12 @@ public:
         return checks == m_injectAt ? real | m_word : real;
     }
 
+    int OutputPending(int fd) override {
+        return stuckOutput ? 1 : TermiosPortSystem::OutputPending(fd);
+    }
+
     int checks = 0;
+    bool stuckOutput = false; // as when the adapter vanishes while a line drains
     bool waitCursorSeen = false;
 
 private:

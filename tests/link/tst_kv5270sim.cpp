@@ -12,8 +12,7 @@
 
 using Clock = std::chrono::steady_clock;
 
-class SimulatorTest : public QObject
-{
+class SimulatorTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -36,8 +35,7 @@ private:
     std::unique_ptr<RS232> m_serial;
 };
 
-void SimulatorTest::init()
-{
+void SimulatorTest::init() {
     m_simulator = std::make_unique<Kv5270Simulator>();
     m_simulator->SetPacing(false);
     QVERIFY2(m_simulator->Start(), qPrintable(m_simulator->ErrorString()));
@@ -45,14 +43,12 @@ void SimulatorTest::init()
     QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
 }
 
-void SimulatorTest::cleanup()
-{
+void SimulatorTest::cleanup() {
     m_serial.reset();
     m_simulator.reset();
 }
 
-QString SimulatorTest::Transact(const QString &command, qint16 *complete)
-{
+QString SimulatorTest::Transact(const QString &command, qint16 *complete) {
     qint16 replyComplete = 0;
     QString reply;
     if (m_serial->SendLine(command) != 0 || m_serial->ReadReply(reply, replyComplete) != 0)
@@ -62,70 +58,117 @@ QString SimulatorTest::Transact(const QString &command, qint16 *complete)
     return replyComplete == 1 ? reply : QStringLiteral("<time-out>");
 }
 
-void SimulatorTest::panel_data()
-{
+void SimulatorTest::panel_data() {
     // Commands in order ("=x" sets the input quantity to x), then the query and its reply.
     QTest::addColumn<QStringList>("commands");
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("reply");
 
-    QTest::newRow("identity") << QStringList() << "I?" << "KV5270 DIGITAL MULTIMETER SIMULATED V1.0";
-    QTest::newRow("start: function") << QStringList() << "F?" << "VOLT";
-    QTest::newRow("start: mode") << QStringList() << "M?" << "DC BEEP-OFF";
-    QTest::newRow("start: range") << QStringList() << "R?" << "2 AUTO";
-    QTest::newRow("start: display") << QStringList() << "D?" << "NORMAL";
-    QTest::newRow("start: reading") << QStringList() << "S?" << "1.2345 V";
-    QTest::newRow("millivolts") << QStringList{"=0.01234"} << "S?" << "12.34 mV";
-    QTest::newRow("negative volts") << QStringList{"=-42.5"} << "S?" << "-42.500 V";
-    QTest::newRow("autorange follows") << QStringList{"=600"} << "R?" << "5 AUTO";
-    QTest::newRow("manual range kept") << QStringList{"AN", "=600"} << "R?" << "2";
-    QTest::newRow("manual overload") << QStringList{"AN", "=600"} << "S?" << "O.L";
-    QTest::newRow("above every range") << QStringList{"=2000"} << "S?" << "O.L";
-    QTest::newRow("range up") << QStringList{"AN", "R+"} << "R?" << "3";
-    QTest::newRow("range up from auto") << QStringList{"R+"} << "R?" << "3";
-    QTest::newRow("range up stops at the top")
-        << QStringList{"R+", "R+", "R+", "R+", "R+"} << "R?" << "5";
-    QTest::newRow("range down stops at 1") << QStringList{"R-", "R-", "R-"} << "R?" << "1";
-    QTest::newRow("range down to overload") << QStringList{"R-"} << "S?" << "O.L";
-    QTest::newRow("autorange again") << QStringList{"R-", "AY"} << "R?" << "2 AUTO";
-    QTest::newRow("AC coupling") << QStringList{"AC"} << "M?" << "AC BEEP-OFF";
-    QTest::newRow("AC+DC coupling") << QStringList{"AD", "BY"} << "M?" << "AC+DC BEEP-ON";
-    QTest::newRow("DC again") << QStringList{"AC", "DC"} << "M?" << "DC BEEP-OFF";
-    QTest::newRow("beep off") << QStringList{"BY", "BN"} << "M?" << "DC BEEP-OFF";
-    QTest::newRow("ampere function") << QStringList{"AM"} << "F?" << "AMP";
-    QTest::newRow("amperes") << QStringList{"AM"} << "S?" << "0.7500 A";
-    QTest::newRow("milliampere function") << QStringList{"MA"} << "F?" << "MAMP";
-    QTest::newRow("restore form of mA") << QStringList{"mA"} << "F?" << "MAMP";
-    QTest::newRow("milliamperes") << QStringList{"mA"} << "S?" << "12.500 mA";
-    QTest::newRow("microamperes") << QStringList{"MA", "=0.0001255"} << "S?" << "125.50 uA";
-    QTest::newRow("ohms") << QStringList{"OH", "=150"} << "S?" << "150.00 Ohm";
-    QTest::newRow("kilohms") << QStringList{"OH"} << "S?" << "1.5000 KOhm";
-    QTest::newRow("megohms") << QStringList{"OH", "=8.2e6"} << "S?" << "8.200 MOhm";
-    QTest::newRow("resistance has no coupling") << QStringList{"OH", "BY"} << "M?" << "BEEP-ON";
-    QTest::newRow("diode") << QStringList{"DI"} << "S?" << "0.6200 V";
-    QTest::newRow("diode function") << QStringList{"DI"} << "F?" << "DIODE";
-    QTest::newRow("decibels") << QStringList{"DB"} << "S?" << "-3.50 dB";
-    QTest::newRow("decibel function") << QStringList{"DB"} << "F?" << "DB";
-    QTest::newRow("celsius") << QStringList{"TC"} << "S?" << "23.5 C";
-    QTest::newRow("celsius function") << QStringList{"TC"} << "F?" << "TDGC";
-    QTest::newRow("fahrenheit") << QStringList{"TF"} << "S?" << "74.3 F";
-    QTest::newRow("fahrenheit function") << QStringList{"TF"} << "F?" << "TDGF";
-    QTest::newRow("hold freezes") << QStringList{"HD", "=3.5"} << "S?" << "1.2345 V";
-    QTest::newRow("hold shown") << QStringList{"HD"} << "D?" << "HOLD";
-    QTest::newRow("offset relative") << QStringList{"O1", "=1.3"} << "S?" << "65.50 mV";
-    QTest::newRow("offset shown") << QStringList{"O1"} << "D?" << "REF";
-    QTest::newRow("hold and offset") << QStringList{"O1", "HD"} << "D?" << "HOLD+REF";
-    QTest::newRow("O0 clears both") << QStringList{"O1", "HD", "O0"} << "D?" << "NORMAL";
-    QTest::newRow("O0 releases the reading")
-        << QStringList{"HD", "=3.5", "O0"} << "S?" << "3.5000 V";
-    QTest::newRow("new function clears hold") << QStringList{"HD", "OH"} << "D?" << "NORMAL";
-    QTest::newRow("setting reply") << QStringList() << "L0" << "OK";
-    QTest::newRow("unknown command") << QStringList() << "ZZ" << "ERR";
-    QTest::newRow("lower case is unknown") << QStringList() << "vo" << "ERR";
+    QTest::newRow("identity") << QStringList() << "I?"
+                              << "KV5270 DIGITAL MULTIMETER SIMULATED V1.0";
+    QTest::newRow("start: function") << QStringList() << "F?"
+                                     << "VOLT";
+    QTest::newRow("start: mode") << QStringList() << "M?"
+                                 << "DC BEEP-OFF";
+    QTest::newRow("start: range") << QStringList() << "R?"
+                                  << "2 AUTO";
+    QTest::newRow("start: display") << QStringList() << "D?"
+                                    << "NORMAL";
+    QTest::newRow("start: reading") << QStringList() << "S?"
+                                    << "1.2345 V";
+    QTest::newRow("millivolts") << QStringList{"=0.01234"} << "S?"
+                                << "12.34 mV";
+    QTest::newRow("negative volts") << QStringList{"=-42.5"} << "S?"
+                                    << "-42.500 V";
+    QTest::newRow("autorange follows") << QStringList{"=600"} << "R?"
+                                       << "5 AUTO";
+    QTest::newRow("manual range kept") << QStringList{"AN", "=600"} << "R?"
+                                       << "2";
+    QTest::newRow("manual overload") << QStringList{"AN", "=600"} << "S?"
+                                     << "O.L";
+    QTest::newRow("above every range") << QStringList{"=2000"} << "S?"
+                                       << "O.L";
+    QTest::newRow("range up") << QStringList{"AN", "R+"} << "R?"
+                              << "3";
+    QTest::newRow("range up from auto") << QStringList{"R+"} << "R?"
+                                        << "3";
+    QTest::newRow("range up stops at the top") << QStringList{"R+", "R+", "R+", "R+", "R+"} << "R?"
+                                               << "5";
+    QTest::newRow("range down stops at 1") << QStringList{"R-", "R-", "R-"} << "R?"
+                                           << "1";
+    QTest::newRow("range down to overload") << QStringList{"R-"} << "S?"
+                                            << "O.L";
+    QTest::newRow("autorange again") << QStringList{"R-", "AY"} << "R?"
+                                     << "2 AUTO";
+    QTest::newRow("AC coupling") << QStringList{"AC"} << "M?"
+                                 << "AC BEEP-OFF";
+    QTest::newRow("AC+DC coupling") << QStringList{"AD", "BY"} << "M?"
+                                    << "AC+DC BEEP-ON";
+    QTest::newRow("DC again") << QStringList{"AC", "DC"} << "M?"
+                              << "DC BEEP-OFF";
+    QTest::newRow("beep off") << QStringList{"BY", "BN"} << "M?"
+                              << "DC BEEP-OFF";
+    QTest::newRow("ampere function") << QStringList{"AM"} << "F?"
+                                     << "AMP";
+    QTest::newRow("amperes") << QStringList{"AM"} << "S?"
+                             << "0.7500 A";
+    QTest::newRow("milliampere function") << QStringList{"MA"} << "F?"
+                                          << "MAMP";
+    QTest::newRow("restore form of mA") << QStringList{"mA"} << "F?"
+                                        << "MAMP";
+    QTest::newRow("milliamperes") << QStringList{"mA"} << "S?"
+                                  << "12.500 mA";
+    QTest::newRow("microamperes") << QStringList{"MA", "=0.0001255"} << "S?"
+                                  << "125.50 uA";
+    QTest::newRow("ohms") << QStringList{"OH", "=150"} << "S?"
+                          << "150.00 Ohm";
+    QTest::newRow("kilohms") << QStringList{"OH"} << "S?"
+                             << "1.5000 KOhm";
+    QTest::newRow("megohms") << QStringList{"OH", "=8.2e6"} << "S?"
+                             << "8.200 MOhm";
+    QTest::newRow("resistance has no coupling") << QStringList{"OH", "BY"} << "M?"
+                                                << "BEEP-ON";
+    QTest::newRow("diode") << QStringList{"DI"} << "S?"
+                           << "0.6200 V";
+    QTest::newRow("diode function") << QStringList{"DI"} << "F?"
+                                    << "DIODE";
+    QTest::newRow("decibels") << QStringList{"DB"} << "S?"
+                              << "-3.50 dB";
+    QTest::newRow("decibel function") << QStringList{"DB"} << "F?"
+                                      << "DB";
+    QTest::newRow("celsius") << QStringList{"TC"} << "S?"
+                             << "23.5 C";
+    QTest::newRow("celsius function") << QStringList{"TC"} << "F?"
+                                      << "TDGC";
+    QTest::newRow("fahrenheit") << QStringList{"TF"} << "S?"
+                                << "74.3 F";
+    QTest::newRow("fahrenheit function") << QStringList{"TF"} << "F?"
+                                         << "TDGF";
+    QTest::newRow("hold freezes") << QStringList{"HD", "=3.5"} << "S?"
+                                  << "1.2345 V";
+    QTest::newRow("hold shown") << QStringList{"HD"} << "D?"
+                                << "HOLD";
+    QTest::newRow("offset relative") << QStringList{"O1", "=1.3"} << "S?"
+                                     << "65.50 mV";
+    QTest::newRow("offset shown") << QStringList{"O1"} << "D?"
+                                  << "REF";
+    QTest::newRow("hold and offset") << QStringList{"O1", "HD"} << "D?"
+                                     << "HOLD+REF";
+    QTest::newRow("O0 clears both") << QStringList{"O1", "HD", "O0"} << "D?"
+                                    << "NORMAL";
+    QTest::newRow("O0 releases the reading") << QStringList{"HD", "=3.5", "O0"} << "S?"
+                                             << "3.5000 V";
+    QTest::newRow("new function clears hold") << QStringList{"HD", "OH"} << "D?"
+                                              << "NORMAL";
+    QTest::newRow("setting reply") << QStringList() << "L0"
+                                   << "OK";
+    QTest::newRow("unknown command") << QStringList() << "ZZ"
+                                     << "ERR";
+    QTest::newRow("lower case is unknown") << QStringList() << "vo"
+                                           << "ERR";
 }
 
-void SimulatorTest::panel()
-{
+void SimulatorTest::panel() {
     QFETCH(QStringList, commands);
     QFETCH(QString, query);
     QFETCH(QString, reply);
@@ -138,8 +181,7 @@ void SimulatorTest::panel()
     QCOMPARE(Transact(query), reply);
 }
 
-void SimulatorTest::couplingOnlyWhereTheFunctionHasOne()
-{
+void SimulatorTest::couplingOnlyWhereTheFunctionHasOne() {
     QCOMPARE(Transact(QStringLiteral("AC")), QStringLiteral("OK"));
     QCOMPARE(Transact(QStringLiteral("OH")), QStringLiteral("OK"));
     QCOMPARE(Transact(QStringLiteral("DC")), QStringLiteral("ERR"));
@@ -151,8 +193,7 @@ void SimulatorTest::couplingOnlyWhereTheFunctionHasOne()
     QVERIFY(!m_simulator->Panel().KeysLocked());
 }
 
-void SimulatorTest::pacingKeepsTheLinePace()
-{
+void SimulatorTest::pacingKeepsTheLinePace() {
     m_simulator->SetPacing(true);
     const auto sent = Clock::now();
     QCOMPARE(Transact(QStringLiteral("S?")), QStringLiteral("1.2345 V"));
@@ -165,8 +206,7 @@ void SimulatorTest::pacingKeepsTheLinePace()
     QVERIFY(commands.first().time - sent >= 3 * Kv5270Simulator::ByteTime);
 }
 
-void SimulatorTest::noisyRepliesCarryControlCharacters()
-{
+void SimulatorTest::noisyRepliesCarryControlCharacters() {
     m_simulator->SetNoisy(true);
     QCOMPARE(m_serial->SendLine(QStringLiteral("F?")), quint32(0));
     qint16 complete = 0;
@@ -176,8 +216,7 @@ void SimulatorTest::noisyRepliesCarryControlCharacters()
     QCOMPARE(complete, qint16(1));
 }
 
-void SimulatorTest::lateReplyWaits()
-{
+void SimulatorTest::lateReplyWaits() {
     m_simulator->SetReplyDelayMs(300);
     QElapsedTimer clock;
     clock.start();
@@ -185,8 +224,7 @@ void SimulatorTest::lateReplyWaits()
     QVERIFY(clock.elapsed() >= 300);
 }
 
-void SimulatorTest::silentSimulatorRecordsCommands()
-{
+void SimulatorTest::silentSimulatorRecordsCommands() {
     m_simulator->SetReplying(false);
     QCOMPARE(m_serial->SendLine(QStringLiteral("S?")), quint32(0));
     QCOMPARE(m_serial->SendLine(QStringLiteral("\u00b5X")), quint32(0));
@@ -200,8 +238,7 @@ void SimulatorTest::silentSimulatorRecordsCommands()
     QVERIFY(m_simulator->Commands().isEmpty());
 }
 
-void SimulatorTest::program()
-{
+void SimulatorTest::program() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString link = folder.filePath(QStringLiteral("kv5270"));

@@ -16,8 +16,7 @@ const QString NotFoundBox = QStringLiteral("Detection KV5270|Can't find the inst
 
 } // namespace
 
-class ProtocolTest : public QObject
-{
+class ProtocolTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -46,8 +45,7 @@ private:
     QList<int> m_statusLinesAtBox;
 };
 
-void ProtocolTest::init()
-{
+void ProtocolTest::init() {
     m_simulator = std::make_unique<Kv5270Simulator>();
     m_simulator->SetPacing(false);
     QVERIFY2(m_simulator->Start(), qPrintable(m_simulator->ErrorString()));
@@ -64,8 +62,7 @@ void ProtocolTest::init()
     m_protocol = std::make_unique<Protocol>(*m_serial, m_window, m_prompts, m_dde);
 }
 
-void ProtocolTest::cleanup()
-{
+void ProtocolTest::cleanup() {
     m_protocol.reset();
     m_serial.reset();
     m_simulator.reset();
@@ -73,8 +70,7 @@ void ProtocolTest::cleanup()
 
 enum class Far { Instrument, WrongIdentity, Silent, LineError, Missing, NotATerminal };
 
-void ProtocolTest::openAndDetect_data()
-{
+void ProtocolTest::openAndDetect_data() {
     QTest::addColumn<Far>("far");
     QTest::addColumn<qint16>("ddeActive");
     QTest::addColumn<qint16>("result");
@@ -85,11 +81,10 @@ void ProtocolTest::openAndDetect_data()
                                 QStringLiteral("Instrument absent")};
     for (const qint16 dde : {qint16(0), qint16(-1)}) {
         const char *tag = dde == 0 ? "" : ", DDE";
-        QTest::addRow("found%s", tag)
-            << Far::Instrument << dde << qint16(1)
-            << QStringList{QStringLiteral("Searching instrument..."),
-                           QStringLiteral("Instrument present")}
-            << QStringList();
+        QTest::addRow("found%s", tag) << Far::Instrument << dde << qint16(1)
+                                      << QStringList{QStringLiteral("Searching instrument..."),
+                                                     QStringLiteral("Instrument present")}
+                                      << QStringList();
         QTest::addRow("cannot open%s", tag)
             << Far::Missing << dde << qint16(0) << QStringList{QStringLiteral("Failed opening ")}
             << QStringList();
@@ -106,8 +101,7 @@ void ProtocolTest::openAndDetect_data()
     }
 }
 
-void ProtocolTest::openAndDetect()
-{
+void ProtocolTest::openAndDetect() {
     QFETCH(Far, far);
     QFETCH(qint16, ddeActive);
     QFETCH(qint16, result);
@@ -140,8 +134,8 @@ void ProtocolTest::openAndDetect()
 
     QCOMPARE(m_protocol->OpenAndDetect(), result);
 
-    const QString opening = QStringLiteral("Opening ") + m_window.portText
-                            + QStringLiteral(" in progress...");
+    const QString opening =
+        QStringLiteral("Opening ") + m_window.portText + QStringLiteral(" in progress...");
     if (lastLines.last() == QLatin1String("Failed opening "))
         lastLines.last() += m_window.portText + QLatin1Char(':');
     QCOMPARE(m_window.status, QStringList{opening} + lastLines);
@@ -161,8 +155,7 @@ void ProtocolTest::openAndDetect()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
-void ProtocolTest::identity_data()
-{
+void ProtocolTest::identity_data() {
     QTest::addColumn<QString>("identity");
     QTest::addColumn<qint16>("result");
     QTest::newRow("exact") << "KV5270" << qint16(1);
@@ -173,8 +166,7 @@ void ProtocolTest::identity_data()
     QTest::newRow("empty") << "" << qint16(0);
 }
 
-void ProtocolTest::identity()
-{
+void ProtocolTest::identity() {
     QFETCH(QString, identity);
     QFETCH(qint16, result);
     m_simulator->SetIdentity(identity);
@@ -184,8 +176,7 @@ void ProtocolTest::identity()
     QVERIFY(m_prompts.shown.isEmpty()); // the box belongs to the opening, not to detection
 }
 
-void ProtocolTest::transactShowsTheHourglassOnlyWhileReading()
-{
+void ProtocolTest::transactShowsTheHourglassOnlyWhileReading() {
     QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
     QString reply;
     QCOMPARE(m_protocol->Transact(QStringLiteral("F?"), reply), qint16(1));
@@ -195,8 +186,7 @@ void ProtocolTest::transactShowsTheHourglassOnlyWhileReading()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
-void ProtocolTest::lineErrorInSendLineKeepsReplyComplete()
-{
+void ProtocolTest::lineErrorInSendLineKeepsReplyComplete() {
     QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
     QString reply = QStringLiteral("before");
     QCOMPARE(m_protocol->Transact(QStringLiteral("F?"), reply), qint16(1));
@@ -209,8 +199,7 @@ void ProtocolTest::lineErrorInSendLineKeepsReplyComplete()
     QVERIFY(m_prompts.shown.isEmpty());
 }
 
-void ProtocolTest::lineErrorInReadReplyShowsNothing()
-{
+void ProtocolTest::lineErrorInReadReplyShowsNothing() {
     QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
     m_system.InjectAt(2, LineErrorOverrun);
     QString reply;
@@ -220,8 +209,7 @@ void ProtocolTest::lineErrorInReadReplyShowsNothing()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
-void ProtocolTest::queryMeasureGivesTheReading()
-{
+void ProtocolTest::queryMeasureGivesTheReading() {
     QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
     m_simulator->QueueReadings({QStringLiteral("12.34 mV"), QStringLiteral(" O.L")});
     QString reading;
@@ -232,8 +220,7 @@ void ProtocolTest::queryMeasureGivesTheReading()
     QCOMPARE(m_simulator->ReceivedBytes(), QByteArray("S?\rS?\r"));
 }
 
-void ProtocolTest::queryMeasureTimeOutLeavesTheReading()
-{
+void ProtocolTest::queryMeasureTimeOutLeavesTheReading() {
     QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
     m_simulator->SetDc1(false);
     QString reading = QStringLiteral("previous");

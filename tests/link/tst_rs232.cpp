@@ -17,8 +17,7 @@ namespace {
 // a port; its exit code is then the result of OpenComPort.
 const char SecondOpenerVariable[] = "TST_RS232_SECOND_OPENER";
 
-int BytesWaiting(int fd)
-{
+int BytesWaiting(int fd) {
     int count = 0;
     ::ioctl(fd, FIONREAD, &count);
     return count;
@@ -26,8 +25,7 @@ int BytesWaiting(int fd)
 
 } // namespace
 
-class Rs232Test : public QObject
-{
+class Rs232Test : public QObject {
     Q_OBJECT
 
 private slots:
@@ -52,6 +50,7 @@ private slots:
     void lineErrorEndsReadReplyAtOnce_data();
     void lineErrorEndsReadReplyAtOnce();
     void hangUpMidReplyGivesIoErrorAtOnce();
+    void drainThatCannotFinishIsBounded();
 
 private:
     QString Transact(RS232 &serial, const QString &command, qint16 *complete = nullptr);
@@ -60,8 +59,7 @@ private:
     std::unique_ptr<RS232> m_serial;
 };
 
-void Rs232Test::init()
-{
+void Rs232Test::init() {
     m_simulator = std::make_unique<Kv5270Simulator>();
     m_simulator->SetPacing(false);
     QVERIFY2(m_simulator->Start(), qPrintable(m_simulator->ErrorString()));
@@ -70,14 +68,12 @@ void Rs232Test::init()
     QVERIFY(m_serial->ComHandle >= 0);
 }
 
-void Rs232Test::cleanup()
-{
+void Rs232Test::cleanup() {
     m_serial.reset();
     m_simulator.reset();
 }
 
-QString Rs232Test::Transact(RS232 &serial, const QString &command, qint16 *complete)
-{
+QString Rs232Test::Transact(RS232 &serial, const QString &command, qint16 *complete) {
     qint16 replyComplete = 0;
     QString reply;
     if (serial.SendLine(command) != 0)
@@ -89,8 +85,7 @@ QString Rs232Test::Transact(RS232 &serial, const QString &command, qint16 *compl
     return reply;
 }
 
-void Rs232Test::sendLineBytes_data()
-{
+void Rs232Test::sendLineBytes_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("reading query") << QStringLiteral("S?") << QByteArray("\x53\x3f\x0d");
@@ -103,8 +98,7 @@ void Rs232Test::sendLineBytes_data()
     QTest::newRow("outside the code page") << QStringLiteral("\u4e2d") << QByteArray("?\r");
 }
 
-void Rs232Test::sendLineBytes()
-{
+void Rs232Test::sendLineBytes() {
     QFETCH(QString, command);
     QFETCH(QByteArray, bytes);
     m_simulator->SetReplying(false);
@@ -112,8 +106,7 @@ void Rs232Test::sendLineBytes()
     QTRY_COMPARE(m_simulator->ReceivedBytes(), bytes);
 }
 
-void Rs232Test::commandOfThirtyCharactersIsNotSent()
-{
+void Rs232Test::commandOfThirtyCharactersIsNotSent() {
     m_simulator->SetReplying(false);
     const quint32 word = m_serial->SendLine(QString(30, QLatin1Char('A')));
     QCOMPARE(word, LineErrorTooLong);
@@ -122,23 +115,27 @@ void Rs232Test::commandOfThirtyCharactersIsNotSent()
     QTRY_COMPARE(m_simulator->ReceivedBytes(), QByteArray("S?\r"));
 }
 
-void Rs232Test::readReply_data()
-{
+void Rs232Test::readReply_data() {
     QTest::addColumn<QByteArray>("incoming");
     QTest::addColumn<QString>("reply");
     QTest::newRow("CR LF before DC1") << QByteArray("VOLT\r\n\x11") << QStringLiteral("VOLT");
     QTest::newRow("DC1 first") << QByteArray("\x11") << QString();
-    QTest::newRow("control characters dropped")
-        << QByteArray("\x01\x02" "12.\x10" "34\x12\x1f mV\x7f\x11") << QStringLiteral("12.34 mV\x7f");
-    QTest::newRow("micro sign") << QByteArray("12.5 \xb5" "A\x11") << QStringLiteral("12.5 \u00b5A");
-    QTest::newRow("degree sign") << QByteArray("23.5 \xb0" "C\x11") << QStringLiteral("23.5 \u00b0C");
+    QTest::newRow("control characters dropped") << QByteArray("\x01\x02"
+                                                              "12.\x10"
+                                                              "34\x12\x1f mV\x7f\x11")
+                                                << QStringLiteral("12.34 mV\x7f");
+    QTest::newRow("micro sign") << QByteArray("12.5 \xb5"
+                                              "A\x11")
+                                << QStringLiteral("12.5 \u00b5A");
+    QTest::newRow("degree sign") << QByteArray("23.5 \xb0"
+                                               "C\x11")
+                                 << QStringLiteral("23.5 \u00b0C");
     QTest::newRow("euro sign") << QByteArray("\x80\x11") << QStringLiteral("\u20ac");
     QTest::newRow("thousands of bytes")
         << QByteArray(6000, 'x') + '\x11' << QString(6000, QLatin1Char('x'));
 }
 
-void Rs232Test::readReply()
-{
+void Rs232Test::readReply() {
     QFETCH(QByteArray, incoming);
     QFETCH(QString, reply);
     m_simulator->QueueRawReplies({incoming});
@@ -147,9 +144,9 @@ void Rs232Test::readReply()
     QCOMPARE(complete, qint16(1));
 }
 
-void Rs232Test::bytesAfterDc1BeginTheNextReply()
-{
-    m_simulator->QueueRawReplies({QByteArray("VOLT\x11" "DC BEEP-ON\x11")});
+void Rs232Test::bytesAfterDc1BeginTheNextReply() {
+    m_simulator->QueueRawReplies({QByteArray("VOLT\x11"
+                                             "DC BEEP-ON\x11")});
     QCOMPARE(Transact(*m_serial, QStringLiteral("F?")), QStringLiteral("VOLT"));
     qint16 complete = 0;
     QString reply;
@@ -158,8 +155,7 @@ void Rs232Test::bytesAfterDc1BeginTheNextReply()
     QCOMPARE(complete, qint16(1));
 }
 
-void Rs232Test::replyWithoutDc1TimesOut()
-{
+void Rs232Test::replyWithoutDc1TimesOut() {
     m_simulator->SetDc1(false);
     QCOMPARE(m_serial->SendLine(QStringLiteral("S?")), quint32(0));
     qint16 complete = -7; // the caller's value must survive
@@ -174,24 +170,21 @@ void Rs232Test::replyWithoutDc1TimesOut()
     QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
 }
 
-void Rs232Test::heldPortOpenedAgainGives3()
-{
+void Rs232Test::heldPortOpenedAgainGives3() {
     RS232 other;
     QCOMPARE(other.OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(3));
     QCOMPARE(other.ComHandle, -1);
     QCOMPARE(Transact(*m_serial, QStringLiteral("F?")), QStringLiteral("VOLT"));
 }
 
-void Rs232Test::portHeldByThisProgramGives3AndStaysUsable()
-{
+void Rs232Test::portHeldByThisProgramGives3AndStaysUsable() {
     const int held = m_serial->ComHandle;
     QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(3));
     QCOMPARE(m_serial->ComHandle, held);
     QCOMPARE(Transact(*m_serial, QStringLiteral("F?")), QStringLiteral("VOLT"));
 }
 
-void Rs232Test::portHeldByAnotherProcessGives3()
-{
+void Rs232Test::portHeldByAnotherProcessGives3() {
     QProcess opener;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(SecondOpenerVariable), m_simulator->TerminalPath());
@@ -209,8 +202,7 @@ void Rs232Test::portHeldByAnotherProcessGives3()
     QCOMPARE(opener.exitCode(), 0);
 }
 
-void Rs232Test::nonTerminalGives1AndKeepsTheHeldPort()
-{
+void Rs232Test::nonTerminalGives1AndKeepsTheHeldPort() {
     QTemporaryFile file;
     QVERIFY(file.open());
     RS232 fresh;
@@ -223,8 +215,7 @@ void Rs232Test::nonTerminalGives1AndKeepsTheHeldPort()
     QCOMPARE(Transact(*m_serial, QStringLiteral("F?")), QStringLiteral("VOLT"));
 }
 
-void Rs232Test::missingDeviceGives3()
-{
+void Rs232Test::missingDeviceGives3() {
     RS232 fresh;
     QCOMPARE(fresh.OpenComPort(QStringLiteral("/dev/no-such-port:")), qint16(3));
     QCOMPARE(fresh.ComHandle, -1);
@@ -233,24 +224,40 @@ void Rs232Test::missingDeviceGives3()
     QCOMPARE(m_serial->ComHandle, held);
 }
 
-void Rs232Test::devicePath_data()
-{
+void Rs232Test::devicePath_data() {
     QTest::addColumn<QString>("deviceName");
     QTest::addColumn<QString>("environment"); // AMPELIO_COM2's value; "-" leaves it unset
     QTest::addColumn<QString>("path");
-    QTest::newRow("ComN set") << "Com2:" << "/tmp/sim" << "/tmp/sim";
-    QTest::newRow("letter case") << "cOM2:" << "/tmp/sim" << "/tmp/sim";
-    QTest::newRow("ComN unset") << "Com2:" << "-" << "/dev/ttyS1";
-    QTest::newRow("ComN empty") << "COM2:" << "" << "/dev/ttyS1";
-    QTest::newRow("other number") << "Com12:" << "/tmp/sim" << "/dev/ttyS11";
-    QTest::newRow("typed path") << "/dev/ttyUSB0:" << "/tmp/sim" << "/dev/ttyUSB0";
-    QTest::newRow("one colon removed") << "port::" << "-" << "port:";
-    QTest::newRow("Com0 is a name") << "Com0:" << "-" << "Com0";
-    QTest::newRow("Com2x is a name") << "Com2x:" << "/tmp/sim" << "Com2x";
+    QTest::newRow("ComN set") << "Com2:"
+                              << "/tmp/sim"
+                              << "/tmp/sim";
+    QTest::newRow("letter case") << "cOM2:"
+                                 << "/tmp/sim"
+                                 << "/tmp/sim";
+    QTest::newRow("ComN unset") << "Com2:"
+                                << "-"
+                                << "/dev/ttyS1";
+    QTest::newRow("ComN empty") << "COM2:"
+                                << ""
+                                << "/dev/ttyS1";
+    QTest::newRow("other number") << "Com12:"
+                                  << "/tmp/sim"
+                                  << "/dev/ttyS11";
+    QTest::newRow("typed path") << "/dev/ttyUSB0:"
+                                << "/tmp/sim"
+                                << "/dev/ttyUSB0";
+    QTest::newRow("one colon removed") << "port::"
+                                       << "-"
+                                       << "port:";
+    QTest::newRow("Com0 is a name") << "Com0:"
+                                    << "-"
+                                    << "Com0";
+    QTest::newRow("Com2x is a name") << "Com2x:"
+                                     << "/tmp/sim"
+                                     << "Com2x";
 }
 
-void Rs232Test::devicePath()
-{
+void Rs232Test::devicePath() {
     QFETCH(QString, deviceName);
     QFETCH(QString, environment);
     QFETCH(QString, path);
@@ -262,8 +269,7 @@ void Rs232Test::devicePath()
     qunsetenv("AMPELIO_COM2");
 }
 
-void Rs232Test::comNameOpensTheEnvironmentPath()
-{
+void Rs232Test::comNameOpensTheEnvironmentPath() {
     m_serial->CloseComPort();
     qputenv("AMPELIO_COM3", m_simulator->TerminalPath().toLocal8Bit());
     const qint16 result = m_serial->OpenComPort(QStringLiteral("Com3:"));
@@ -272,19 +278,17 @@ void Rs232Test::comNameOpensTheEnvironmentPath()
     QCOMPARE(Transact(*m_serial, QStringLiteral("F?")), QStringLiteral("VOLT"));
 }
 
-void Rs232Test::lineErrorEndsReadReplyAtOnce_data()
-{
+void Rs232Test::lineErrorEndsReadReplyAtOnce_data() {
     QTest::addColumn<int>("check");
     QTest::addColumn<quint32>("word");
     QTest::addColumn<QString>("partial");
     QTest::newRow("framing, bytes waiting") << 1 << LineErrorFrame << QString();
     QTest::newRow("overrun after two bytes") << 3 << LineErrorOverrun << QStringLiteral("VO");
-    QTest::newRow("parity and break") << 2 << (LineErrorParity | LineErrorBreak)
-                                      << QStringLiteral("V");
+    QTest::newRow("parity and break")
+        << 2 << (LineErrorParity | LineErrorBreak) << QStringLiteral("V");
 }
 
-void Rs232Test::lineErrorEndsReadReplyAtOnce()
-{
+void Rs232Test::lineErrorEndsReadReplyAtOnce() {
     QFETCH(int, check);
     QFETCH(quint32, word);
     QFETCH(QString, partial);
@@ -311,8 +315,7 @@ void Rs232Test::lineErrorEndsReadReplyAtOnce()
     QCOMPARE(complete, qint16(1));
 }
 
-void Rs232Test::hangUpMidReplyGivesIoErrorAtOnce()
-{
+void Rs232Test::hangUpMidReplyGivesIoErrorAtOnce() {
     m_simulator->SetPacing(true);
     m_simulator->SetHangupAfter(1);
     QCOMPARE(Transact(*m_serial, QStringLiteral("F?")), QStringLiteral("VOLT"));
@@ -333,8 +336,22 @@ void Rs232Test::hangUpMidReplyGivesIoErrorAtOnce()
     QCOMPARE(m_serial->ReadReply(reply, complete), LineErrorIo);
 }
 
-int main(int argc, char *argv[])
-{
+void Rs232Test::drainThatCannotFinishIsBounded() {
+    m_serial.reset();
+    LineErrorPortSystem system;
+    RS232 serial(system);
+    QCOMPARE(serial.OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
+    system.stuckOutput = true;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(serial.SendLine(QStringLiteral("S?")), LineErrorIo);
+    const qint64 elapsed = clock.elapsed();
+    // The line's own time (3 bytes, about 6 ms) plus 2 s, then it gives up.
+    QVERIFY2(elapsed >= 2000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+}
+
+int main(int argc, char *argv[]) {
     const QByteArray secondOpenerPath = qgetenv(SecondOpenerVariable);
     if (!secondOpenerPath.isEmpty()) {
         RS232 serial;

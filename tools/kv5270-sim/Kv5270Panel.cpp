@@ -15,12 +15,9 @@ const QString Overload = QStringLiteral("O.L");
 Kv5270Panel::Kv5270Panel()
     : m_identity(QStringLiteral("KV5270 DIGITAL MULTIMETER SIMULATED V1.0"))
     // Plausible bench values, one per function, in the function's base unit.
-    , m_inputs{1.2345, 0.75, 0.0125, 1500.0, 0.62, -3.5, 23.5, 74.3}
-{
-}
+    , m_inputs{1.2345, 0.75, 0.0125, 1500.0, 0.62, -3.5, 23.5, 74.3} {}
 
-const QList<Kv5270Panel::Range> &Kv5270Panel::Ranges() const
-{
+const QList<Kv5270Panel::Range> &Kv5270Panel::Ranges() const {
     static const QList<Range> table[] = {
         {{0.5, 1e3, "mV", 2}, {5, 1, "V", 4}, {50, 1, "V", 3}, {500, 1, "V", 2}, {1000, 1, "V", 1}},
         {{5, 1, "A", 4}, {10, 1, "A", 3}},
@@ -39,24 +36,20 @@ const QList<Kv5270Panel::Range> &Kv5270Panel::Ranges() const
     return table[int(m_function)];
 }
 
-bool Kv5270Panel::HasCoupling() const
-{
-    return m_function == Function::Volt || m_function == Function::Amp
-           || m_function == Function::MilliAmp;
+bool Kv5270Panel::HasCoupling() const {
+    return m_function == Function::Volt || m_function == Function::Amp ||
+           m_function == Function::MilliAmp;
 }
 
-int Kv5270Panel::RangeCount() const
-{
+int Kv5270Panel::RangeCount() const {
     return int(Ranges().size());
 }
 
-double Kv5270Panel::RelativeValue() const
-{
+double Kv5270Panel::RelativeValue() const {
     return m_offset ? Input() - m_reference : Input();
 }
 
-int Kv5270Panel::RangeInUse() const
-{
+int Kv5270Panel::RangeInUse() const {
     if (!m_autoRange)
         return m_manualRange;
     const double magnitude = std::fabs(RelativeValue());
@@ -68,23 +61,20 @@ int Kv5270Panel::RangeInUse() const
     return int(ranges.size());
 }
 
-QString Kv5270Panel::MeasuredReading() const
-{
+QString Kv5270Panel::MeasuredReading() const {
     const double value = RelativeValue();
     const Range &range = Ranges().at(RangeInUse() - 1);
     if (std::fabs(value) > range.fullScale)
         return Overload;
-    return QString::number(value * range.multiplier, 'f', range.decimals) + QLatin1Char(' ')
-           + QLatin1String(range.unit);
+    return QString::number(value * range.multiplier, 'f', range.decimals) + QLatin1Char(' ') +
+           QLatin1String(range.unit);
 }
 
-QString Kv5270Panel::Reading() const
-{
+QString Kv5270Panel::Reading() const {
     return m_hold ? m_heldReading : MeasuredReading();
 }
 
-QString Kv5270Panel::ModeText() const
-{
+QString Kv5270Panel::ModeText() const {
     const QString beep = m_beep ? QStringLiteral("BEEP-ON") : QStringLiteral("BEEP-OFF");
     if (!HasCoupling())
         return beep;
@@ -92,8 +82,7 @@ QString Kv5270Panel::ModeText() const
     return QLatin1String(couplings[int(m_coupling)]) + QLatin1Char(' ') + beep;
 }
 
-QString Kv5270Panel::SetFunction(Function function)
-{
+QString Kv5270Panel::SetFunction(Function function) {
     m_function = function;
     // A new function starts afresh, as on the front panel.
     m_autoRange = true;
@@ -103,29 +92,26 @@ QString Kv5270Panel::SetFunction(Function function)
     return Ok;
 }
 
-QString Kv5270Panel::SetCoupling(Coupling coupling)
-{
+QString Kv5270Panel::SetCoupling(Coupling coupling) {
     if (!HasCoupling())
         return Refused;
     m_coupling = coupling;
     return Ok;
 }
 
-QString Kv5270Panel::StepRange(int step)
-{
+QString Kv5270Panel::StepRange(int step) {
     // Stepping the range takes the panel out of autoranging, from the range in use.
     m_manualRange = qBound(1, RangeInUse() + step, RangeCount());
     m_autoRange = false;
     return Ok;
 }
 
-QString Kv5270Panel::Execute(const QString &command)
-{
+QString Kv5270Panel::Execute(const QString &command) {
     static const QHash<QString, Function> functions = {
-        {QStringLiteral("VO"), Function::Volt},     {QStringLiteral("AM"), Function::Amp},
-        {QStringLiteral("MA"), Function::MilliAmp}, {QStringLiteral("mA"), Function::MilliAmp},
-        {QStringLiteral("OH"), Function::Ohm},      {QStringLiteral("DI"), Function::Diode},
-        {QStringLiteral("DB"), Function::Decibel},  {QStringLiteral("TC"), Function::Celsius},
+        {QStringLiteral("VO"), Function::Volt},       {QStringLiteral("AM"), Function::Amp},
+        {QStringLiteral("MA"), Function::MilliAmp},   {QStringLiteral("mA"), Function::MilliAmp},
+        {QStringLiteral("OH"), Function::Ohm},        {QStringLiteral("DI"), Function::Diode},
+        {QStringLiteral("DB"), Function::Decibel},    {QStringLiteral("TC"), Function::Celsius},
         {QStringLiteral("TF"), Function::Fahrenheit},
     };
     static const QHash<QString, Coupling> couplings = {
@@ -133,8 +119,8 @@ QString Kv5270Panel::Execute(const QString &command)
         {QStringLiteral("AC"), Coupling::Ac},
         {QStringLiteral("AD"), Coupling::AcDc},
     };
-    static const char *functionNames[] = {"VOLT", "AMP", "MAMP", "OHM",
-                                          "DIODE", "DB", "TDGC", "TDGF"};
+    static const char *functionNames[] = {"VOLT",  "AMP", "MAMP", "OHM",
+                                          "DIODE", "DB",  "TDGC", "TDGF"};
 
     if (command == QLatin1String("I?"))
         return m_identity;

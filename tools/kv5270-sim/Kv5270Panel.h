@@ -6,8 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class Kv5270Panel
-{
+class Kv5270Panel {
 public:
     enum class Function { Volt, Amp, MilliAmp, Ohm, Diode, Decibel, Celsius, Fahrenheit };
     enum class Coupling { Dc, Ac, AcDc };
@@ -38,8 +37,7 @@ public:
     bool KeysLocked() const { return m_keysLocked; }
 
 private:
-    struct Range
-    {
+    struct Range {
         double fullScale;  // base units
         double multiplier; // base units to displayed units
         const char *unit;

@@ -17,38 +17,35 @@ namespace {
 constexpr char CarriageReturn = 13;
 constexpr char Dc1 = 17;
 
-timespec ToTimespec(std::chrono::nanoseconds span)
-{
+timespec ToTimespec(std::chrono::nanoseconds span) {
     if (span < std::chrono::nanoseconds::zero())
         span = std::chrono::nanoseconds::zero();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
     return timespec{time_t(seconds.count()), long((span - seconds).count())};
 }
 
-QString SystemError(const char *what)
-{
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(strerror(errno)));
+QString SystemError(const char *what) {
+    return QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                        QString::fromLocal8Bit(strerror(errno)));
 }
 
 } // namespace
 
 Kv5270Simulator::Kv5270Simulator() = default;
 
-Kv5270Simulator::~Kv5270Simulator()
-{
+Kv5270Simulator::~Kv5270Simulator() {
     Stop();
 }
 
-bool Kv5270Simulator::Start(const QString &linkPath)
-{
+bool Kv5270Simulator::Start(const QString &linkPath) {
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0) {
         m_error = SystemError("posix_openpt");
         return false;
     }
     char name[128] = {};
-    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0
-        || ::ptsname_r(m_master, name, sizeof name) != 0) {
+    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 ||
+        ::ptsname_r(m_master, name, sizeof name) != 0) {
         m_error = SystemError("pseudo-terminal");
         CloseTerminal();
         return false;
@@ -86,8 +83,7 @@ bool Kv5270Simulator::Start(const QString &linkPath)
     return true;
 }
 
-void Kv5270Simulator::Stop()
-{
+void Kv5270Simulator::Stop() {
     if (m_thread.joinable()) {
         m_stopping = true;
         const quint64 one = 1;
@@ -105,8 +101,7 @@ void Kv5270Simulator::Stop()
     }
 }
 
-void Kv5270Simulator::CloseTerminal()
-{
+void Kv5270Simulator::CloseTerminal() {
     if (m_master >= 0)
         ::close(m_master);
     if (m_slave >= 0)
@@ -115,107 +110,90 @@ void Kv5270Simulator::CloseTerminal()
     m_slave = -1;
 }
 
-void Kv5270Simulator::SetPacing(bool on)
-{
+void Kv5270Simulator::SetPacing(bool on) {
     std::lock_guard lock(m_mutex);
     m_pacing = on;
 }
 
-void Kv5270Simulator::SetReplying(bool on)
-{
+void Kv5270Simulator::SetReplying(bool on) {
     std::lock_guard lock(m_mutex);
     m_replying = on;
 }
 
-void Kv5270Simulator::SetDc1(bool on)
-{
+void Kv5270Simulator::SetDc1(bool on) {
     std::lock_guard lock(m_mutex);
     m_dc1 = on;
 }
 
-void Kv5270Simulator::SetNoisy(bool on)
-{
+void Kv5270Simulator::SetNoisy(bool on) {
     std::lock_guard lock(m_mutex);
     m_noisy = on;
 }
 
-void Kv5270Simulator::SetReplyDelayMs(int delay)
-{
+void Kv5270Simulator::SetReplyDelayMs(int delay) {
     std::lock_guard lock(m_mutex);
     m_replyDelayMs = qMax(0, delay);
 }
 
-void Kv5270Simulator::SetHangupAfter(int answers)
-{
+void Kv5270Simulator::SetHangupAfter(int answers) {
     std::lock_guard lock(m_mutex);
     m_hangupAfter = answers;
     m_answered = 0;
 }
 
-void Kv5270Simulator::SetIdentity(const QString &identity)
-{
+void Kv5270Simulator::SetIdentity(const QString &identity) {
     std::lock_guard lock(m_mutex);
     m_panel.SetIdentity(identity);
 }
 
-void Kv5270Simulator::SetInput(double value)
-{
+void Kv5270Simulator::SetInput(double value) {
     std::lock_guard lock(m_mutex);
     m_panel.SetInput(value);
 }
 
-void Kv5270Simulator::QueueReadings(const QStringList &readings)
-{
+void Kv5270Simulator::QueueReadings(const QStringList &readings) {
     std::lock_guard lock(m_mutex);
     m_panel.QueueReadings(readings);
 }
 
-void Kv5270Simulator::QueueRawReplies(const QList<QByteArray> &replies)
-{
+void Kv5270Simulator::QueueRawReplies(const QList<QByteArray> &replies) {
     std::lock_guard lock(m_mutex);
     m_rawReplies += replies;
 }
 
-Kv5270Panel Kv5270Simulator::Panel() const
-{
+Kv5270Panel Kv5270Simulator::Panel() const {
     std::lock_guard lock(m_mutex);
     return m_panel;
 }
 
-QList<ReceivedCommand> Kv5270Simulator::Commands() const
-{
+QList<ReceivedCommand> Kv5270Simulator::Commands() const {
     std::lock_guard lock(m_mutex);
     return m_commands;
 }
 
-QByteArray Kv5270Simulator::ReceivedBytes() const
-{
+QByteArray Kv5270Simulator::ReceivedBytes() const {
     std::lock_guard lock(m_mutex);
     return m_received;
 }
 
-void Kv5270Simulator::ClearRecords()
-{
+void Kv5270Simulator::ClearRecords() {
     std::lock_guard lock(m_mutex);
     m_commands.clear();
     m_received.clear();
 }
 
-bool Kv5270Simulator::WaitForCommands(int count, int timeoutMs) const
-{
+bool Kv5270Simulator::WaitForCommands(int count, int timeoutMs) const {
     std::unique_lock lock(m_mutex);
     return m_commandArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                      [&] { return m_commands.size() >= count; });
 }
 
-void Kv5270Simulator::SetCommandObserver(std::function<void(const ReceivedCommand &)> observer)
-{
+void Kv5270Simulator::SetCommandObserver(std::function<void(const ReceivedCommand &)> observer) {
     std::lock_guard lock(m_mutex);
     m_observer = std::move(observer);
 }
 
-bool Kv5270Simulator::WaitUntil(Clock::time_point deadline)
-{
+bool Kv5270Simulator::WaitUntil(Clock::time_point deadline) {
     pollfd wake{m_wake, POLLIN, 0};
     while (!m_stopping) {
         const auto left = deadline - Clock::now();
@@ -227,8 +205,7 @@ bool Kv5270Simulator::WaitUntil(Clock::time_point deadline)
     return false;
 }
 
-bool Kv5270Simulator::WriteAll(const char *data, qsizetype size)
-{
+bool Kv5270Simulator::WriteAll(const char *data, qsizetype size) {
     pollfd entries[2] = {{m_master, POLLOUT, 0}, {m_wake, POLLIN, 0}};
     while (size > 0 && !m_stopping) {
         const ssize_t count = ::write(m_master, data, size_t(size));
@@ -244,8 +221,7 @@ bool Kv5270Simulator::WriteAll(const char *data, qsizetype size)
     return size == 0;
 }
 
-void Kv5270Simulator::Serve()
-{
+void Kv5270Simulator::Serve() {
     pollfd entries[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
     QByteArray line;
     // When the last received byte would have finished crossing a 4800-baud line.
@@ -280,8 +256,7 @@ void Kv5270Simulator::Serve()
     }
 }
 
-void Kv5270Simulator::HandleCommand(const QByteArray &line, Clock::time_point arrival)
-{
+void Kv5270Simulator::HandleCommand(const QByteArray &line, Clock::time_point arrival) {
     if (!WaitUntil(arrival))
         return;
     const ReceivedCommand received{line, arrival};
@@ -316,13 +291,13 @@ void Kv5270Simulator::HandleCommand(const QByteArray &line, Clock::time_point ar
     SendReply(reply, start, paced);
 }
 
-QByteArray Kv5270Simulator::ReplyBytes(const QByteArray &line, bool dc1, bool noisy)
-{
+QByteArray Kv5270Simulator::ReplyBytes(const QByteArray &line, bool dc1, bool noisy) {
     if (!m_rawReplies.isEmpty())
         return m_rawReplies.takeFirst();
     QByteArray text = m_panel.Execute(QString::fromLatin1(line)).toLatin1();
     if (noisy) {
-        // Bytes below 32 that a receiver must drop, the line ends of a chatty instrument among them.
+        // Bytes below 32 that a receiver must drop, the line ends of a chatty instrument among
+        // them.
         text.insert(text.size() / 2, "\x07\x1b");
         text.prepend("\x02");
         text.append("\r\n");
@@ -332,8 +307,7 @@ QByteArray Kv5270Simulator::ReplyBytes(const QByteArray &line, bool dc1, bool no
     return text;
 }
 
-bool Kv5270Simulator::SendReply(const QByteArray &bytes, Clock::time_point start, bool paced)
-{
+bool Kv5270Simulator::SendReply(const QByteArray &bytes, Clock::time_point start, bool paced) {
     if (!paced)
         return WaitUntil(start) && WriteAll(bytes.constData(), bytes.size());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -344,8 +318,7 @@ bool Kv5270Simulator::SendReply(const QByteArray &bytes, Clock::time_point start
     return true;
 }
 
-void Kv5270Simulator::HangUp()
-{
+void Kv5270Simulator::HangUp() {
     CloseTerminal();
     m_hungUp = true;
 }

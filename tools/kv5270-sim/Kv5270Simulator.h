@@ -17,15 +17,13 @@
 #include <mutex>
 #include <thread>
 
-struct ReceivedCommand
-{
+struct ReceivedCommand {
     QByteArray line; // the bytes before the CR
     // When the CR would have arrived over the line (with pacing), else when it was read.
     std::chrono::steady_clock::time_point time;
 };
 
-class Kv5270Simulator
-{
+class Kv5270Simulator {
 public:
     Kv5270Simulator();
     ~Kv5270Simulator();

@@ -11,8 +11,7 @@
 #include <cstdio>
 #include <ctime>
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     // Block the ending signals before any thread starts, so that only sigtimedwait sees them.
     sigset_t endingSignals;
     sigemptyset(&endingSignals);
@@ -85,8 +84,7 @@ int main(int argc, char *argv[])
         }
         const auto started = std::chrono::steady_clock::now();
         simulator.SetCommandObserver([&logFile, started](const ReceivedCommand &command) {
-            const double seconds =
-                std::chrono::duration<double>(command.time - started).count();
+            const double seconds = std::chrono::duration<double>(command.time - started).count();
             logFile.write(QByteArray::number(seconds, 'f', 6) + ' ' + command.line + '\n');
             logFile.flush();
         });
