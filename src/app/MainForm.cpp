@@ -97,6 +97,8 @@ void MainForm::CreateControls() {
     m_comboComx->setEditable(true);
     // A typed port name is used as typed; it is not added to the entries.
     m_comboComx->setInsertPolicy(QComboBox::NoInsert);
+    // No completion either: "Com" must not silently become "Com1".
+    m_comboComx->setCompleter(nullptr);
     m_zTemps2Mesures = PlaceEntry(this, "ZTemps2Mesures", FromTwips(7800, 1680, 375, 285), 2);
     m_zTemps2Mesures->setText(QStringLiteral("1"));
     m_zCompteMesures = PlaceEntry(this, "ZCompteMesures", FromTwips(7680, 2280, 615, 285), 4);

@@ -5,8 +5,7 @@
 #include <QStyle>
 
 Program::Program(Prompts &prompts)
-    : m_prompts(prompts)
-    , m_mainForm(prompts) {}
+    : m_mainForm(prompts) {}
 
 void Program::Start() {
     m_mainForm.FillMainFormText();

@@ -19,7 +19,6 @@ public:
     DdeState &Dde() { return m_ddeState; }
 
 private:
-    Prompts &m_prompts;
     DdeState m_ddeState;
     MainForm m_mainForm;
 };

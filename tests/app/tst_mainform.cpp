@@ -572,6 +572,11 @@ private slots:
         QTest::keyClick(ports->lineEdit(), Qt::Key_Return);
         QCOMPARE(m_form->PortText(), QStringLiteral("/dev/ttyUSB0 "));
         QCOMPARE(ports->count(), 4);
+        // The start of an entry's name is not completed into that entry.
+        ports->lineEdit()->selectAll();
+        QTest::keyClicks(ports->lineEdit(), QStringLiteral("Com"));
+        QTest::keyClick(ports->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(m_form->PortText(), QStringLiteral("Com"));
     }
 
 private:
