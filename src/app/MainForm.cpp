@@ -10,12 +10,15 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -257,6 +260,15 @@ void MainForm::FillMainFormText() {
     m_choixAction->clear();
     m_choixAction->addItems({QStringLiteral("To mark"), QStringLiteral("To stop")});
     m_choixAction->setCurrentIndex(-1);
+}
+
+void MainForm::ShowCentred() {
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
+    show();
+    activateWindow();
+    m_comboComx->setFocus(Qt::OtherFocusReason);
 }
 
 QPoint MainForm::StatusLinePosition(int k) const {

@@ -30,6 +30,8 @@ public:
 
     // Window title, label and button texts, and the entries of the two lists (none selected).
     void FillMainFormText();
+    // Shows the window centred on the screen with the focus in the port choice.
+    void ShowCentred();
 
     // The status area's lines since it was last cleared, and where line k is painted.
     QStringList StatusLines() const { return m_status.Lines(); }
