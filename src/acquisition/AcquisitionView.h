@@ -9,8 +9,7 @@ class QTimer;
 // The four entry boxes of the series settings.
 enum class EntryBox { Max, Min, Count, Delay };
 
-class EntryView
-{
+class EntryView {
 public:
     virtual ~EntryView() = default;
 
@@ -20,8 +19,7 @@ public:
     virtual void FocusEntry(EntryBox box) = 0;
 };
 
-class AcquisitionView : public EntryView
-{
+class AcquisitionView : public EntryView {
 public:
     // ListMesures
     virtual int ListCount() const = 0;

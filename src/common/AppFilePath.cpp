@@ -2,8 +2,7 @@
 
 #include <QCoreApplication>
 
-QString AppFilePath(const QString &name)
-{
+QString AppFilePath(const QString &name) {
     QString folder = QCoreApplication::applicationDirPath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');

@@ -4,8 +4,7 @@
 
 #include <QString>
 
-class MainWindowServices
-{
+class MainWindowServices {
 public:
     virtual ~MainWindowServices() = default;
 

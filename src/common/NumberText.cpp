@@ -7,20 +7,17 @@
 
 namespace {
 
-bool isSkippedBlank(QChar c)
-{
+bool isSkippedBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
 }
 
-bool isAsciiDigit(QChar c)
-{
+bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
 } // namespace
 
-double LeadingNumber(const QString &text)
-{
+double LeadingNumber(const QString &text) {
     // Collect the characters that continue a number into a plain C-locale form.
     QByteArray number;
     bool digitSeen = false;
@@ -38,17 +35,17 @@ double LeadingNumber(const QString &text)
             number += char(c.unicode());
             digitSeen = true;
             stage = Stage::Mantissa;
-        } else if ((stage == Stage::Sign || stage == Stage::Mantissa) && c == QLatin1Char('.')
-                   && !pointSeen) {
+        } else if ((stage == Stage::Sign || stage == Stage::Mantissa) && c == QLatin1Char('.') &&
+                   !pointSeen) {
             number += '.';
             pointSeen = true;
             stage = Stage::Mantissa;
-        } else if (stage == Stage::Mantissa && digitSeen
-                   && (c == QLatin1Char('e') || c == QLatin1Char('E'))) {
+        } else if (stage == Stage::Mantissa && digitSeen &&
+                   (c == QLatin1Char('e') || c == QLatin1Char('E'))) {
             number += 'e';
             stage = Stage::ExponentSign;
-        } else if (stage == Stage::ExponentSign
-                   && (c == QLatin1Char('+') || c == QLatin1Char('-'))) {
+        } else if (stage == Stage::ExponentSign &&
+                   (c == QLatin1Char('+') || c == QLatin1Char('-'))) {
             number += char(c.unicode());
             stage = Stage::Exponent;
         } else if ((stage == Stage::ExponentSign || stage == Stage::Exponent) && isAsciiDigit(c)) {
@@ -68,17 +65,16 @@ double LeadingNumber(const QString &text)
     return value;
 }
 
-std::optional<double> TextToDouble(const QString &text, const QLocale &locale)
-{
+std::optional<double> TextToDouble(const QString &text, const QLocale &locale) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
     // Only digits, signs, the locale's separator and an exponent mark: this keeps out
     // "inf", "nan" and the like that the parser would otherwise take.
     for (const QChar c : trimmed) {
-        if (!(isAsciiDigit(c) || c == QLatin1Char('+') || c == QLatin1Char('-')
-              || c == QLatin1Char('e') || c == QLatin1Char('E') || c == locale.decimalPoint()
-              || c == locale.negativeSign() || c == locale.positiveSign()))
+        if (!(isAsciiDigit(c) || c == QLatin1Char('+') || c == QLatin1Char('-') ||
+              c == QLatin1Char('e') || c == QLatin1Char('E') || c == locale.decimalPoint() ||
+              c == locale.negativeSign() || c == locale.positiveSign()))
             return std::nullopt;
     }
     QLocale strict = locale;
@@ -90,13 +86,11 @@ std::optional<double> TextToDouble(const QString &text, const QLocale &locale)
     return value;
 }
 
-bool IsNumericText(const QString &text, const QLocale &locale)
-{
+bool IsNumericText(const QString &text, const QLocale &locale) {
     return TextToDouble(text, locale).has_value();
 }
 
-std::optional<float> TextToSingle(const QString &text, const QLocale &locale)
-{
+std::optional<float> TextToSingle(const QString &text, const QLocale &locale) {
     const std::optional<double> value = TextToDouble(text, locale);
     if (!value)
         return std::nullopt;
@@ -106,21 +100,20 @@ std::optional<float> TextToSingle(const QString &text, const QLocale &locale)
     return single;
 }
 
-std::optional<qint16> ToInt16(double value)
-{
+std::optional<qint16> ToInt16(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
     const int previous = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value);
     std::fesetround(previous);
-    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+    if (rounded < std::numeric_limits<qint16>::min() ||
+        rounded > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return static_cast<qint16>(rounded);
 }
 
-QString GeneralNumberFormat(double value, const QLocale &locale)
-{
+QString GeneralNumberFormat(double value, const QLocale &locale) {
     if (value == 0.0 || !std::isfinite(value))
         return QStringLiteral("0");
     // The general form with 15 digits rounds to 15 significant digits, drops trailing zeros and

@@ -5,8 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-QString DisplayText(const QString &text)
-{
+QString DisplayText(const QString &text) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -14,16 +13,23 @@ QString DisplayText(const QString &text)
 }
 
 PromptAnswer QtPrompts::MessageBox(PromptIcon icon, PromptButtons buttons, const QString &title,
-                                   const QString &text)
-{
+                                   const QString &text) {
     QMessageBox box(m_parent);
     box.setWindowTitle(title);
     box.setText(DisplayText(text));
     switch (icon) {
-    case PromptIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case PromptIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case PromptIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case PromptIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case PromptIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     // The first button is the default, as users of the instrument software expect; Escape
     // answers Cancel or No where there is one.
@@ -44,10 +50,14 @@ PromptAnswer QtPrompts::MessageBox(PromptIcon icon, PromptButtons buttons, const
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     switch (clicked) {
-    case QMessageBox::Cancel: return PromptAnswer::Cancel;
-    case QMessageBox::Yes: return PromptAnswer::Yes;
-    case QMessageBox::No: return PromptAnswer::No;
-    default: break;
+    case QMessageBox::Cancel:
+        return PromptAnswer::Cancel;
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    default:
+        break;
     }
     // Closing the box another way counts as its escape answer.
     if (buttons == PromptButtons::OkCancel && clicked != QMessageBox::Ok)
@@ -58,15 +68,13 @@ PromptAnswer QtPrompts::MessageBox(PromptIcon icon, PromptButtons buttons, const
 }
 
 QString QtPrompts::InputBox(const QString &title, const QString &prompt,
-                            const QString &defaultText)
-{
+                            const QString &defaultText) {
     bool ok = false;
     const QString answer = QInputDialog::getText(m_parent, title, DisplayText(prompt),
                                                  QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
 }
 
-int QtPrompts::ShowModal(QDialog &dialog)
-{
+int QtPrompts::ShowModal(QDialog &dialog) {
     return dialog.exec();
 }

@@ -11,8 +11,7 @@ enum class PromptIcon { Critical, Warning, Information, Question };
 enum class PromptButtons { Ok, OkCancel, YesNo };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 
-class Prompts
-{
+class Prompts {
 public:
     virtual ~Prompts() = default;
 
@@ -27,8 +26,7 @@ public:
 };
 
 // The real dialogs, parented to the given window (the main window once it exists).
-class QtPrompts : public Prompts
-{
+class QtPrompts : public Prompts {
 public:
     void SetParentWindow(QWidget *parent) { m_parent = parent; }
 

@@ -3,8 +3,7 @@
 
 #include <QtGlobal>
 
-struct DdeState
-{
+struct DdeState {
     // -1 while a poked command is carried out, else 0. While it is not 0 the link and the
     // acquisition show no message box; failures reach the client as "ERR" texts instead.
     qint16 DdeActive = 0;

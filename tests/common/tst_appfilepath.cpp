@@ -3,12 +3,10 @@
 #include <QCoreApplication>
 #include <QtTest>
 
-class TestAppFilePath : public QObject
-{
+class TestAppFilePath : public QObject {
     Q_OBJECT
 private slots:
-    void joinsTheProgramFolderAndTheName()
-    {
+    void joinsTheProgramFolderAndTheName() {
         const QString folder = QCoreApplication::applicationDirPath();
         QVERIFY(!folder.endsWith(QLatin1Char('/')));
         QCOMPARE(AppFilePath(QStringLiteral("KV5270.PAR")), folder + QStringLiteral("/KV5270.PAR"));

@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-class TestNumberText : public QObject
-{
+class TestNumberText : public QObject {
     Q_OBJECT
 private slots:
     void leadingNumber_data();
@@ -20,8 +19,7 @@ private slots:
     void generalFormat();
 };
 
-void TestNumberText::leadingNumber_data()
-{
+void TestNumberText::leadingNumber_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
     QTest::newRow("millivolts") << " -12.34 mV" << -12.34;
@@ -42,42 +40,58 @@ void TestNumberText::leadingNumber_data()
     QTest::newRow("overload") << " O.L" << 0.0;
 }
 
-void TestNumberText::leadingNumber()
-{
+void TestNumberText::leadingNumber() {
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(LeadingNumber(text), value);
 }
 
-void TestNumberText::numericText_data()
-{
+void TestNumberText::numericText_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("numeric");
     QTest::addColumn<double>("value");
-    QTest::newRow("plain") << "en_US" << "12" << true << 12.0;
-    QTest::newRow("blanks around") << "en_US" << "  7 " << true << 7.0;
-    QTest::newRow("decimal point") << "en_US" << "12.5" << true << 12.5;
-    QTest::newRow("leading point") << "en_US" << ".5" << true << 0.5;
-    QTest::newRow("signs") << "en_US" << "-10" << true << -10.0;
-    QTest::newRow("plus") << "en_US" << "+3" << true << 3.0;
-    QTest::newRow("exponent") << "en_US" << "1e3" << true << 1000.0;
-    QTest::newRow("group separator refused") << "en_US" << "1,5" << false << 0.0;
-    QTest::newRow("grouped thousands refused") << "en_US" << "1,000" << false << 0.0;
-    QTest::newRow("unit") << "en_US" << "5s" << false << 0.0;
-    QTest::newRow("letters") << "en_US" << "abc" << false << 0.0;
-    QTest::newRow("empty") << "en_US" << "" << false << 0.0;
-    QTest::newRow("blanks only") << "en_US" << "   " << false << 0.0;
-    QTest::newRow("inner blank") << "en_US" << "1 2" << false << 0.0;
-    QTest::newRow("infinity word") << "en_US" << "inf" << false << 0.0;
-    QTest::newRow("too large for double") << "en_US" << "1e400" << false << 0.0;
-    QTest::newRow("comma locale, comma") << "de_DE" << "1,5" << true << 1.5;
-    QTest::newRow("comma locale, point refused") << "de_DE" << "1.5" << false << 0.0;
-    QTest::newRow("comma locale, exponent") << "fr_FR" << "-2,5E2" << true << -250.0;
+    QTest::newRow("plain") << "en_US"
+                           << "12" << true << 12.0;
+    QTest::newRow("blanks around") << "en_US"
+                                   << "  7 " << true << 7.0;
+    QTest::newRow("decimal point") << "en_US"
+                                   << "12.5" << true << 12.5;
+    QTest::newRow("leading point") << "en_US"
+                                   << ".5" << true << 0.5;
+    QTest::newRow("signs") << "en_US"
+                           << "-10" << true << -10.0;
+    QTest::newRow("plus") << "en_US"
+                          << "+3" << true << 3.0;
+    QTest::newRow("exponent") << "en_US"
+                              << "1e3" << true << 1000.0;
+    QTest::newRow("group separator refused") << "en_US"
+                                             << "1,5" << false << 0.0;
+    QTest::newRow("grouped thousands refused") << "en_US"
+                                               << "1,000" << false << 0.0;
+    QTest::newRow("unit") << "en_US"
+                          << "5s" << false << 0.0;
+    QTest::newRow("letters") << "en_US"
+                             << "abc" << false << 0.0;
+    QTest::newRow("empty") << "en_US"
+                           << "" << false << 0.0;
+    QTest::newRow("blanks only") << "en_US"
+                                 << "   " << false << 0.0;
+    QTest::newRow("inner blank") << "en_US"
+                                 << "1 2" << false << 0.0;
+    QTest::newRow("infinity word") << "en_US"
+                                   << "inf" << false << 0.0;
+    QTest::newRow("too large for double") << "en_US"
+                                          << "1e400" << false << 0.0;
+    QTest::newRow("comma locale, comma") << "de_DE"
+                                         << "1,5" << true << 1.5;
+    QTest::newRow("comma locale, point refused") << "de_DE"
+                                                 << "1.5" << false << 0.0;
+    QTest::newRow("comma locale, exponent") << "fr_FR"
+                                            << "-2,5E2" << true << -250.0;
 }
 
-void TestNumberText::numericText()
-{
+void TestNumberText::numericText() {
     QFETCH(QString, locale);
     QFETCH(QString, text);
     QFETCH(bool, numeric);
@@ -90,8 +104,7 @@ void TestNumberText::numericText()
         QCOMPARE(*converted, value);
 }
 
-void TestNumberText::single_data()
-{
+void TestNumberText::single_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("fits");
     QTest::newRow("ordinary") << "0.1" << true;
@@ -100,8 +113,7 @@ void TestNumberText::single_data()
     QTest::newRow("not numeric") << "x" << false;
 }
 
-void TestNumberText::single()
-{
+void TestNumberText::single() {
     QFETCH(QString, text);
     QFETCH(bool, fits);
     const std::optional<float> value = TextToSingle(text, QLocale(QLocale::English));
@@ -110,8 +122,7 @@ void TestNumberText::single()
         QCOMPARE(*value, 0.1f);
 }
 
-void TestNumberText::int16_data()
-{
+void TestNumberText::int16_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<bool>("fits");
     QTest::addColumn<int>("result");
@@ -129,8 +140,7 @@ void TestNumberText::int16_data()
     QTest::newRow("too small") << -32769.0 << false << 0;
 }
 
-void TestNumberText::int16()
-{
+void TestNumberText::int16() {
     QFETCH(double, value);
     QFETCH(bool, fits);
     QFETCH(int, result);
@@ -140,8 +150,7 @@ void TestNumberText::int16()
         QCOMPARE(int(*converted), result);
 }
 
-void TestNumberText::generalFormat_data()
-{
+void TestNumberText::generalFormat_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
@@ -167,8 +176,7 @@ void TestNumberText::generalFormat_data()
     QTest::newRow("comma locale, exponent") << "fr_FR" << 1.5e-5 << "1,5E-05";
 }
 
-void TestNumberText::generalFormat()
-{
+void TestNumberText::generalFormat() {
     QFETCH(QString, locale);
     QFETCH(double, value);
     QFETCH(QString, text);

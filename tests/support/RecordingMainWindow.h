@@ -5,8 +5,7 @@
 
 #include <QStringList>
 
-class RecordingMainWindow : public MainWindowServices
-{
+class RecordingMainWindow : public MainWindowServices {
 public:
     QString portText = QStringLiteral("Com1");
     QStringList status;     // lines since the last clearing

@@ -3,8 +3,7 @@
 #include <QDialog>
 
 PromptAnswer ScriptedPrompts::MessageBox(PromptIcon icon, PromptButtons buttons,
-                                         const QString &title, const QString &text)
-{
+                                         const QString &title, const QString &text) {
     ShownPrompt prompt;
     prompt.kind = ShownPrompt::Kind::Message;
     prompt.icon = icon;
@@ -20,8 +19,7 @@ PromptAnswer ScriptedPrompts::MessageBox(PromptIcon icon, PromptButtons buttons,
 }
 
 QString ScriptedPrompts::InputBox(const QString &title, const QString &prompt,
-                                  const QString &defaultText)
-{
+                                  const QString &defaultText) {
     ShownPrompt shownPrompt;
     shownPrompt.kind = ShownPrompt::Kind::Input;
     shownPrompt.title = title;
@@ -32,8 +30,7 @@ QString ScriptedPrompts::InputBox(const QString &title, const QString &prompt,
     return inputs.isEmpty() ? defaultText : inputs.takeFirst();
 }
 
-int ScriptedPrompts::ShowModal(QDialog &dialog)
-{
+int ScriptedPrompts::ShowModal(QDialog &dialog) {
     ShownPrompt prompt;
     prompt.kind = ShownPrompt::Kind::Modal;
     prompt.title = dialog.windowTitle();
@@ -45,8 +42,7 @@ int ScriptedPrompts::ShowModal(QDialog &dialog)
     return dialog.exec();
 }
 
-QStringList ScriptedPrompts::Messages() const
-{
+QStringList ScriptedPrompts::Messages() const {
     QStringList messages;
     for (const ShownPrompt &prompt : shown) {
         if (prompt.kind == ShownPrompt::Kind::Message)

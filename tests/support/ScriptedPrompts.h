@@ -8,8 +8,7 @@
 
 #include <functional>
 
-struct ShownPrompt
-{
+struct ShownPrompt {
     enum class Kind { Message, Input, Modal } kind = Kind::Message;
     PromptIcon icon = PromptIcon::Information;
     PromptButtons buttons = PromptButtons::Ok;
@@ -17,8 +16,7 @@ struct ShownPrompt
     QString text;
 };
 
-class ScriptedPrompts : public Prompts
-{
+class ScriptedPrompts : public Prompts {
 public:
     // Answers given in order to the next message boxes; once used up, each box gets its
     // default answer (OK, or Yes).
