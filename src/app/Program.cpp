@@ -1,12 +1,42 @@
 #include "Program.h"
 
 Program::Program(Prompts &prompts)
-    : m_mainForm(prompts) {}
+    : m_mainForm(prompts)
+    , m_protocol(m_serial, m_mainForm, prompts, m_ddeState)
+    , m_validation(m_mainForm, prompts, m_acqState)
+    , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation, prompts,
+                    m_ddeState, m_acqState) {
+    ConnectAcquisition();
+}
 
 void Program::Start() {
+    m_acqState.AcqRunning = 0;
     m_mainForm.FillMainFormText();
+    m_acqState.ListNotSaved = 0;
     m_mainForm.DdeWriting = 0;
+    m_validation.ValidationBusy = 0;
     m_ddeState.DdeActive = 0;
+    m_protocol.InstrumentPresent = 0;
+    // Restored texts raise the change flags; they are no user's edits.
+    m_validation.MaxChanged = 0;
+    m_validation.MinChanged = 0;
+    m_validation.CountChanged = 0;
+    m_validation.DelayChanged = 0;
 
     m_mainForm.ShowCentred();
+}
+
+void Program::ConnectAcquisition() {
+    QObject::connect(&m_mainForm, &MainForm::RunClicked, &m_mainForm,
+                     [this] { m_acquisition.BoutonRunClick(); });
+    QObject::connect(&m_mainForm, &MainForm::OneShotClicked, &m_mainForm,
+                     [this] { m_acquisition.OneShootOptionClick(); });
+    QObject::connect(&m_mainForm, &MainForm::TimerTick, &m_mainForm,
+                     [this] { m_acquisition.AcquisitionTick(); });
+    QObject::connect(&m_mainForm, &MainForm::EntryChanged, &m_mainForm,
+                     [this](EntryBox box) { m_validation.OnChange(box); });
+    QObject::connect(&m_mainForm, &MainForm::EntryLostFocus, &m_mainForm,
+                     [this](EntryBox box) { m_validation.OnLostFocus(box); });
+    QObject::connect(&m_mainForm, &MainForm::EntryEnterPressed, &m_mainForm,
+                     [this](EntryBox box) { m_validation.OnEnterPressed(box); });
 }

@@ -2,8 +2,14 @@
 // and runs the start-up sequence.
 #pragma once
 
+#include "Acquisition.h"
+#include "AcquisitionState.h"
 #include "DdeState.h"
+#include "EntryValidation.h"
 #include "MainForm.h"
+#include "Protocol.h"
+#include "RS232.h"
+#include "Reading.h"
 
 class Prompts;
 
@@ -17,8 +23,23 @@ public:
 
     MainForm &MainWindow() { return m_mainForm; }
     DdeState &Dde() { return m_ddeState; }
+    RS232 &Serial() { return m_serial; }
+    Protocol &Link() { return m_protocol; }
+    ReadingInterpreter &Readings() { return m_reading; }
+    AcquisitionState &AcqState() { return m_acqState; }
+    EntryValidation &Validation() { return m_validation; }
+    Acquisition &Acquire() { return m_acquisition; }
 
 private:
+    void ConnectAcquisition();
+
     DdeState m_ddeState;
     MainForm m_mainForm;
+    // The modules, each built over those declared before it.
+    RS232 m_serial;
+    Protocol m_protocol;
+    ReadingInterpreter m_reading;
+    AcquisitionState m_acqState;
+    EntryValidation m_validation;
+    Acquisition m_acquisition;
 };

@@ -1,0 +1,64 @@
+// A fresh program for each test: the real main window and modules, scripted prompts, and the
+// simulated instrument on a pseudo-terminal typed into the port list.
+#pragma once
+
+#include "Kv5270Simulator.h"
+#include "Program.h"
+#include "ScriptedPrompts.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+class ProgramFixture {
+public:
+    ScriptedPrompts prompts;
+    Kv5270Simulator simulator;
+    std::unique_ptr<Program> program;
+
+    // Starts the simulator and the program; false when the terminal cannot be made.
+    bool Start() {
+        if (!simulator.Start())
+            return false;
+        program = std::make_unique<Program>(prompts);
+        program->Start();
+        if (!QTest::qWaitForWindowActive(&Window()))
+            return false;
+        Child<QComboBox>("ComboComx")->setEditText(simulator.TerminalPath());
+        return true;
+    }
+
+    MainForm &Window() { return program->MainWindow(); }
+
+    template <class Widget> Widget *Child(const char *name) {
+        return Window().findChild<Widget *>(QLatin1String(name));
+    }
+    QLineEdit *Entry(const char *name) { return Child<QLineEdit>(name); }
+
+    QStringList ListLines() {
+        QStringList lines;
+        const QListWidget *list = Child<QListWidget>("ListMesures");
+        for (int row = 0; row < list->count(); ++row)
+            lines << list->item(row)->text();
+        return lines;
+    }
+
+    QString RunCaption() {
+        return Child<QPushButton>("BoutonRun")->property("programText").toString();
+    }
+    void ClickRun() { Child<QPushButton>("BoutonRun")->click(); }
+
+    // Times of the reading queries the instrument received.
+    QList<std::chrono::steady_clock::time_point> ReadingTimes() const {
+        QList<std::chrono::steady_clock::time_point> times;
+        for (const ReceivedCommand &command : simulator.Commands()) {
+            if (command.line == "S?")
+                times << command.time;
+        }
+        return times;
+    }
+};

@@ -1,0 +1,479 @@
+#include "Acquisition.h"
+#include "ProgramFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString EraseForSeries =
+    QStringLiteral("Starting measurements|This action cause the erasing of the current set.");
+const QString EraseForOneShot =
+    QStringLiteral("One-shot acquisition|This action cause the erasing of the current set.");
+const QString DeleteOneShots =
+    QStringLiteral("One-shot acquisition|Do you wish to delete the current set ?");
+const QString ThresholdQuestion =
+    QStringLiteral("Measurements thresholds|Minimum or maximum value overflow.");
+const QString ReadingFailed =
+    QStringLiteral("Delay between two successive measures|Check whether the value isn't too low.");
+const QString Tab = QStringLiteral("\t");
+
+} // namespace
+
+class TestAcquisition : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init();
+    void cleanup() { m_fixture.reset(); }
+
+    void oneShotLinesNumberedFromListCount();
+    void oneShotOverloadKeepsPreviousUnit();
+    void oneShotUnderDdeWithoutPortAnswersErr02();
+    void oneShotOnFullListAddsNothing();
+    void oneShotOnFullListUnderDde();
+
+    void seriesReplacesListWithNominalTimesAndMarks();
+    void seriesOfOne();
+    void seriesStartCancelledKeepsList();
+    void seriesStoppedByUser();
+    void firstReadingFailsKeepsOldList();
+    void laterReadingFailsKeepsLinesTaken();
+    void tickDueDuringFailureMessageIsDropped();
+    void toMarkGoesOnWithoutQuestion();
+    void toStopCancelEndsSeries();
+    void toStopOkWaitsFullInterval();
+    void toStopOkOnLastReadingEnds();
+    void overloadInSeriesIsUnmarked();
+    void seriesEndedWhileQuestionOpenStaysEnded();
+    void badCountAtStartClosesPort();
+    void thresholdThatDoesNotConvertStopsStart();
+    void longDelaySetsInterval();
+
+    void switchToSeriesNeverAsks();
+    void switchToOneShotOverSeries_data();
+    void switchToOneShotOverSeries();
+    void switchToOneShotOverOneShots_data();
+    void switchToOneShotOverOneShots();
+
+private:
+    ProgramFixture &F() { return *m_fixture; }
+    AcquisitionState &State() { return m_fixture->program->AcqState(); }
+    // Series mode with the given count and delay 1 s; thresholds max 10 and min -10 enabled.
+    void PrepareSeries(int count, int action = 0);
+    void WaitSeriesEnd(int seconds = 20);
+    QString StatusTail(int lines);
+
+    std::unique_ptr<ProgramFixture> m_fixture;
+};
+
+void TestAcquisition::init() {
+    m_fixture = std::make_unique<ProgramFixture>();
+    QVERIFY(m_fixture->Start());
+}
+
+void TestAcquisition::PrepareSeries(int count, int action) {
+    F().Child<QCheckBox>("OneShootOption")->setChecked(false);
+    F().Entry("ZCompteMesures")->setText(QString::number(count));
+    F().Entry("ZTemps2Mesures")->setText(QStringLiteral("1"));
+    F().Entry("ZValMax")->setText(QStringLiteral("10"));
+    F().Entry("ZValMin")->setText(QStringLiteral("-10"));
+    F().Child<QCheckBox>("CheckVMax")->setChecked(true);
+    F().Child<QCheckBox>("CheckVMin")->setChecked(true);
+    F().Child<QComboBox>("ChoixAction")->setCurrentIndex(action);
+}
+
+void TestAcquisition::WaitSeriesEnd(int seconds) {
+    QTRY_COMPARE_WITH_TIMEOUT(State().AcqRunning, qint16(0), seconds * 1000);
+}
+
+QString TestAcquisition::StatusTail(int lines) {
+    return F().Window().StatusLines().mid(F().Window().StatusLines().size() - lines).join('|');
+}
+
+void TestAcquisition::oneShotLinesNumberedFromListCount() {
+    for (const char *line : {"1\t1", "2\t2", "3\t3"})
+        F().Window().AppendListLine(QLatin1String(line));
+    F().simulator.QueueReadings({QStringLiteral("12.34 mV")});
+
+    F().ClickRun();
+
+    QCOMPARE(F().ListLines().last(), "0.01234" + Tab + "4");
+    QCOMPARE(F().Child<QLabel>("TitreMesure")->text(), QStringLiteral("MEASUREMENTS (V)"));
+    QCOMPARE(State().ListNotSaved, qint16(-1));
+    QCOMPARE(F().Window().DdeItemText(), QStringLiteral("0.01234"));
+    QCOMPARE(F().RunCaption(), QStringLiteral("Start one measure"));
+    QCOMPARE(F().Window().StatusLines().mid(2),
+             QStringList({"Instrument present", "Acquisition in progress..", "Acquisition is over",
+                          "Ready"}));
+    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QVERIFY(F().Entry("ZValMax")->isEnabled());
+    QVERIFY(F().prompts.shown.isEmpty());
+}
+
+void TestAcquisition::oneShotOverloadKeepsPreviousUnit() {
+    F().simulator.QueueReadings({QStringLiteral("-3.2 mA"), QStringLiteral("  O.L")});
+    F().ClickRun();
+    F().ClickRun();
+    QCOMPARE(F().ListLines(), QStringList({"-3.2" + Tab + "1", "  O.L" + Tab + "2"}));
+    QCOMPARE(F().Child<QLabel>("TitreMesure")->text(), QStringLiteral("MEASUREMENTS (mA)"));
+    QCOMPARE(F().Window().DdeItemText(), QStringLiteral("  O.L"));
+}
+
+void TestAcquisition::oneShotUnderDdeWithoutPortAnswersErr02() {
+    F().Child<QComboBox>("ComboComx")->setEditText(QStringLiteral("/nonexistent/tty"));
+    F().program->Dde().DdeActive = -1;
+    F().program->Acquire().OneShotMeasure();
+    F().program->Dde().DdeActive = 0;
+    QCOMPARE(F().Window().DdeItemText(), QStringLiteral("ERR 02"));
+    QVERIFY(F().ListLines().isEmpty());
+    QVERIFY(F().prompts.shown.isEmpty());
+}
+
+void TestAcquisition::oneShotOnFullListAddsNothing() {
+    for (int line = 1; line <= Acquisition::MaxListLines; ++line)
+        F().Window().AppendListLine(QStringLiteral("1\t%1").arg(line));
+    State().ListNotSaved = 0;
+
+    F().ClickRun();
+
+    QCOMPARE(F().Window().ListCount(), Acquisition::MaxListLines);
+    QCOMPARE(F().prompts.shown.size(), 1);
+    QCOMPARE(F().prompts.shown.first().icon, PromptIcon::Warning);
+    QCOMPARE(F().prompts.shown.first().title, QStringLiteral("One-shot acquisition"));
+    QVERIFY(F().prompts.shown.first().text.contains(QLatin1String("full")));
+    QVERIFY(F().simulator.Commands().isEmpty()); // the port was not touched
+    QCOMPARE(State().ListNotSaved, qint16(0));
+    QCOMPARE(F().Window().StatusLines(), QStringList{"Ready"});
+}
+
+void TestAcquisition::oneShotOnFullListUnderDde() {
+    for (int line = 1; line <= Acquisition::MaxListLines; ++line)
+        F().Window().AppendListLine(QStringLiteral("1\t%1").arg(line));
+    F().program->Dde().DdeActive = -1;
+    F().program->Acquire().OneShotMeasure();
+    F().program->Dde().DdeActive = 0;
+    QCOMPARE(F().Window().ListCount(), Acquisition::MaxListLines);
+    QCOMPARE(F().Window().DdeItemText(), QStringLiteral("ERR 02"));
+    QVERIFY(F().prompts.shown.isEmpty());
+    QVERIFY(F().simulator.Commands().isEmpty());
+}
+
+void TestAcquisition::seriesReplacesListWithNominalTimesAndMarks() {
+    F().Window().AppendListLine(QStringLiteral("7\t1"));
+    F().Window().AppendListLine(QStringLiteral("8\t2"));
+    PrepareSeries(4);
+    QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
+    QCOMPARE(F().Window().DdeItemText(), QStringLiteral("BUSY"));
+    F().simulator.QueueReadings({QStringLiteral("5 V"), QStringLiteral("10 V"),
+                                 QStringLiteral("-10 V"), QStringLiteral("-12.5 V")});
+
+    F().ClickRun();
+    QCOMPARE(State().AcqRunning, qint16(-1));
+    QCOMPARE(F().RunCaption(), QStringLiteral("Stop measures"));
+    QVERIFY(!F().Entry("ZValMax")->isEnabled());
+    QVERIFY(F().Child<QPushButton>("BoutonRun")->isEnabled());
+    QVERIFY(F().program->Serial().ComHandle >= 0);
+    // The first reading replaced the list at once.
+    QCOMPARE(F().ListLines(), QStringList{"5" + Tab + "0"});
+    QCOMPARE(F().Child<QLabel>("TitreMesure")->text(), QStringLiteral("MEASUREMENTS (V, s)"));
+
+    WaitSeriesEnd();
+    QCOMPARE(F().ListLines(), QStringList({"5" + Tab + "0", "10" + Tab + "1 +", "-10" + Tab + "2 -",
+                                           "-12.5" + Tab + "3 -"}));
+    QCOMPARE(F().prompts.Messages(), QStringList{EraseForSeries});
+    QCOMPARE(State().ListNotSaved, qint16(-1));
+    QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
+    QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
+    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QVERIFY(F().Entry("ZValMax")->isEnabled());
+    QVERIFY(!F().Window().TimerAcq().isActive());
+    QCOMPARE(F().Window().DdeItemText(), QStringLiteral("BUSY")); // series values never go there
+
+    // The pace, in generous bounds: about one reading a second.
+    const auto times = F().ReadingTimes();
+    QCOMPARE(times.size(), 4);
+    for (int k = 1; k < times.size(); ++k) {
+        QVERIFY(times[k] - times[k - 1] > 800ms);
+        QVERIFY(times[k] - times[k - 1] < 2500ms);
+    }
+}
+
+void TestAcquisition::seriesOfOne() {
+    PrepareSeries(1);
+    F().simulator.QueueReadings({QStringLiteral("2.5 KOhm")});
+    F().ClickRun();
+    QCOMPARE(State().AcqRunning, qint16(0));
+    QCOMPARE(F().ListLines(), QStringList{"2500" + Tab + "0 +"});
+    QCOMPARE(F().Child<QLabel>("TitreMesure")->text(), QStringLiteral("MEASUREMENTS (Ohm, s)"));
+    QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
+    QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
+    QVERIFY(F().prompts.shown.isEmpty()); // empty list: no erase question
+    QCOMPARE(F().program->Serial().ComHandle, -1);
+}
+
+void TestAcquisition::seriesStartCancelledKeepsList() {
+    F().Window().AppendListLine(QStringLiteral("7\t1"));
+    PrepareSeries(3);
+    F().prompts.answers = {PromptAnswer::Cancel};
+    F().ClickRun();
+    QCOMPARE(F().prompts.Messages(), QStringList{EraseForSeries});
+    QCOMPARE(F().prompts.shown.first().buttons, PromptButtons::OkCancel);
+    QCOMPARE(State().AcqRunning, qint16(0));
+    QCOMPARE(F().ListLines(), QStringList{"7" + Tab + "1"});
+    QCOMPARE(F().Window().StatusLines().last(), QStringLiteral("Ready"));
+    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QVERIFY(F().ReadingTimes().isEmpty());
+    QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
+}
+
+void TestAcquisition::seriesStoppedByUser() {
+    PrepareSeries(100);
+    F().ClickRun();
+    QTRY_COMPARE_WITH_TIMEOUT(F().Window().ListCount(), 2, 5000);
+    F().ClickRun();
+    QCOMPARE(State().AcqRunning, qint16(0));
+    QCOMPARE(F().Window().ListCount(), 2);
+    QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
+    QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
+    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QTest::qWait(1300); // no tick after the stop
+    QCOMPARE(F().Window().ListCount(), 2);
+    QCOMPARE(F().ReadingTimes().size(), 2);
+}
+
+void TestAcquisition::firstReadingFailsKeepsOldList() {
+    F().Window().AppendListLine(QStringLiteral("7\t1"));
+    PrepareSeries(3);
+    F().simulator.SetHangupAfter(1); // answers "I?", hangs up in the reply to "S?"
+    F().ClickRun();
+    QCOMPARE(F().prompts.Messages(), QStringList({EraseForSeries, ReadingFailed}));
+    QCOMPARE(F().prompts.shown.last().icon, PromptIcon::Critical);
+    QCOMPARE(F().ListLines(), QStringList{"7" + Tab + "1"});
+    QCOMPARE(State().AcqRunning, qint16(0));
+    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
+}
+
+void TestAcquisition::laterReadingFailsKeepsLinesTaken() {
+    PrepareSeries(5);
+    F().simulator.QueueReadings({QStringLiteral("1 V"), QStringLiteral("2 V")});
+    F().simulator.SetHangupAfter(3);
+    F().ClickRun();
+    WaitSeriesEnd();
+    QCOMPARE(F().ListLines(), QStringList({"1" + Tab + "0", "2" + Tab + "1"}));
+    QCOMPARE(F().prompts.Messages(), QStringList{ReadingFailed});
+    QCOMPARE(F().program->Serial().ComHandle, -1);
+}
+
+void TestAcquisition::tickDueDuringFailureMessageIsDropped() {
+    PrepareSeries(5);
+    F().simulator.SetHangupAfter(3);
+    bool timerEnabledWhileOpen = false;
+    F().prompts.whileOpen = [&](const ShownPrompt &) {
+        timerEnabledWhileOpen = F().Window().TimerAcq().isActive();
+        // Longer than the delay: the next tick falls due while the message is open.
+        QTest::qWait(1500);
+    };
+    F().ClickRun();
+    WaitSeriesEnd();
+    QVERIFY(timerEnabledWhileOpen);
+    QCOMPARE(F().prompts.Messages(), QStringList{ReadingFailed});
+    QCOMPARE(F().Window().ListCount(), 2);
+    QVERIFY(!F().Window().TimerAcq().isActive());
+}
+
+void TestAcquisition::toMarkGoesOnWithoutQuestion() {
+    PrepareSeries(2, 0);
+    F().simulator.QueueReadings({QStringLiteral("11 V"), QStringLiteral("-11 V")});
+    F().ClickRun();
+    WaitSeriesEnd();
+    QCOMPARE(F().ListLines(), QStringList({"11" + Tab + "0 +", "-11" + Tab + "1 -"}));
+    QVERIFY(F().prompts.shown.isEmpty());
+}
+
+void TestAcquisition::toStopCancelEndsSeries() {
+    PrepareSeries(5, 1);
+    F().simulator.QueueReadings({QStringLiteral("5 V"), QStringLiteral("12 V")});
+    F().prompts.answers = {PromptAnswer::Cancel};
+    F().ClickRun();
+    WaitSeriesEnd();
+    QCOMPARE(F().ListLines(), QStringList({"5" + Tab + "0", "12" + Tab + "1 +"}));
+    QCOMPARE(F().prompts.Messages(), QStringList{ThresholdQuestion});
+    QCOMPARE(F().prompts.shown.first().buttons, PromptButtons::OkCancel);
+    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
+}
+
+void TestAcquisition::toStopOkWaitsFullInterval() {
+    PrepareSeries(3, 1);
+    F().simulator.QueueReadings(
+        {QStringLiteral("5 V"), QStringLiteral("-12 V"), QStringLiteral("6 V")});
+    bool timerEnabledWhileOpen = true;
+    F().prompts.whileOpen = [&](const ShownPrompt &) {
+        timerEnabledWhileOpen = F().Window().TimerAcq().isActive();
+        QTest::qWait(400);
+    };
+    F().ClickRun();
+    WaitSeriesEnd();
+    QVERIFY(!timerEnabledWhileOpen);
+    QCOMPARE(F().ListLines(), QStringList({"5" + Tab + "0", "-12" + Tab + "1 -", "6" + Tab + "2"}));
+    QCOMPARE(F().prompts.Messages(), QStringList{ThresholdQuestion});
+    // A full interval from the answer, not from the marked reading's slot.
+    const auto times = F().ReadingTimes();
+    QCOMPARE(times.size(), 3);
+    QVERIFY(times[2] - times[1] > 1250ms);
+}
+
+void TestAcquisition::toStopOkOnLastReadingEnds() {
+    PrepareSeries(2, 1);
+    F().simulator.QueueReadings({QStringLiteral("5 V"), QStringLiteral("50 V")});
+    F().ClickRun();
+    WaitSeriesEnd();
+    QCOMPARE(F().ListLines().size(), 2);
+    QCOMPARE(F().prompts.Messages(), QStringList{ThresholdQuestion});
+    QVERIFY(!F().Window().TimerAcq().isActive());
+    QCOMPARE(F().program->Serial().ComHandle, -1);
+}
+
+void TestAcquisition::overloadInSeriesIsUnmarked() {
+    PrepareSeries(3, 1);
+    F().Entry("ZValMax")->setText(QStringLiteral("1"));
+    F().simulator.QueueReadings(
+        {QStringLiteral("  O.L"), QStringLiteral("0.5 V"), QStringLiteral(" O.L")});
+    F().ClickRun();
+    WaitSeriesEnd();
+    QCOMPARE(F().ListLines(),
+             QStringList({"  O.L" + Tab + "0", "0.5" + Tab + "1", " O.L" + Tab + "2"}));
+    QVERIFY(F().prompts.shown.isEmpty());
+}
+
+void TestAcquisition::seriesEndedWhileQuestionOpenStaysEnded() {
+    PrepareSeries(5, 1);
+    F().simulator.QueueReadings({QStringLiteral("50 V")});
+    // The program closing while the question is open ends the series there.
+    F().prompts.whileOpen = [&](const ShownPrompt &) { F().program->Acquire().StopSeries(); };
+    F().ClickRun();
+    QCOMPARE(State().AcqRunning, qint16(0));
+    QVERIFY(!F().Window().TimerAcq().isActive());
+    QTest::qWait(1300);
+    QCOMPARE(F().ReadingTimes().size(), 1);
+}
+
+void TestAcquisition::badCountAtStartClosesPort() {
+    PrepareSeries(0);
+    F().ClickRun();
+    QCOMPARE(F().prompts.Messages(),
+             QStringList{"Count of measures|Value out of range (allowed interval : [1,9999])"});
+    QCOMPARE(State().AcqRunning, qint16(0));
+    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().Window().StatusLines().last(), QStringLiteral("Ready"));
+    QTRY_COMPARE(QApplication::focusWidget(), F().Entry("ZCompteMesures"));
+}
+
+void TestAcquisition::thresholdThatDoesNotConvertStopsStart() {
+    F().Window().AppendListLine(QStringLiteral("7\t1"));
+    PrepareSeries(3);
+    F().Entry("ZValMin")->setText(QStringLiteral("-1e39"));
+    F().ClickRun();
+    QCOMPARE(F().prompts.Messages(),
+             QStringList{"Measurements thresholds|Bad format (must be numeric)."});
+    QCOMPARE(State().AcqRunning, qint16(0));
+    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().Window().StatusLines().last(), QStringLiteral("Ready"));
+    QTRY_COMPARE(QApplication::focusWidget(), F().Entry("ZValMin"));
+    QVERIFY(F().ReadingTimes().isEmpty());
+    QCOMPARE(F().ListLines(), QStringList{"7" + Tab + "1"});
+    QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
+    QVERIFY(F().Entry("ZValMin")->isEnabled());
+}
+
+void TestAcquisition::longDelaySetsInterval() {
+    PrepareSeries(2);
+    F().Entry("ZTemps2Mesures")->setText(QStringLiteral("65"));
+    F().ClickRun();
+    QCOMPARE(State().DelaySeconds, qint16(65));
+    QVERIFY(F().Window().TimerAcq().isActive());
+    QVERIFY(F().Window().TimerAcq().interval() > 64000);
+    QVERIFY(F().Window().TimerAcq().interval() <= 65000);
+    F().ClickRun();
+    QVERIFY(!F().Window().TimerAcq().isActive());
+}
+
+void TestAcquisition::switchToSeriesNeverAsks() {
+    F().Window().AppendListLine(QStringLiteral("7\t1"));
+    F().Child<QCheckBox>("OneShootOption")->setChecked(false);
+    QVERIFY(F().prompts.shown.isEmpty());
+    QCOMPARE(F().Window().ListCount(), 1);
+    QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
+    QCOMPARE(F().Window().DdeItemText(), QStringLiteral("BUSY"));
+}
+
+void TestAcquisition::switchToOneShotOverSeries_data() {
+    QTest::addColumn<PromptAnswer>("answer");
+    QTest::newRow("OK clears") << PromptAnswer::Ok;
+    QTest::newRow("Cancel keeps series mode") << PromptAnswer::Cancel;
+}
+
+void TestAcquisition::switchToOneShotOverSeries() {
+    QFETCH(PromptAnswer, answer);
+    PrepareSeries(1);
+    F().ClickRun();
+    QCOMPARE(F().Window().ListCount(), 1);
+    State().ListNotSaved = -1;
+    F().prompts.answers = {answer};
+
+    F().Child<QCheckBox>("OneShootOption")->setChecked(true);
+
+    QCOMPARE(F().prompts.Messages(), QStringList{EraseForOneShot});
+    QCOMPARE(F().prompts.shown.first().buttons, PromptButtons::OkCancel);
+    QCOMPARE(State().ListNotSaved, qint16(-1));
+    if (answer == PromptAnswer::Ok) {
+        QCOMPARE(F().Window().ListCount(), 0);
+        QCOMPARE(F().Child<QLabel>("TitreMesure")->text(), QStringLiteral("MEASUREMENTS"));
+        QVERIFY(F().Child<QCheckBox>("OneShootOption")->isChecked());
+        QCOMPARE(F().RunCaption(), QStringLiteral("Start one measure"));
+        QCOMPARE(F().Window().DdeItemText(), QStringLiteral("READY"));
+    } else {
+        QCOMPARE(F().Window().ListCount(), 1);
+        QCOMPARE(F().Child<QLabel>("TitreMesure")->text(), QStringLiteral("MEASUREMENTS (V, s)"));
+        QVERIFY(!F().Child<QCheckBox>("OneShootOption")->isChecked());
+        QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
+        QCOMPARE(F().Window().DdeItemText(), QStringLiteral("BUSY"));
+    }
+}
+
+void TestAcquisition::switchToOneShotOverOneShots_data() {
+    QTest::addColumn<PromptAnswer>("answer");
+    QTest::newRow("Yes clears") << PromptAnswer::Yes;
+    QTest::newRow("No keeps") << PromptAnswer::No;
+}
+
+void TestAcquisition::switchToOneShotOverOneShots() {
+    QFETCH(PromptAnswer, answer);
+    F().simulator.QueueReadings({QStringLiteral("3 dB")});
+    F().ClickRun();
+    F().Child<QCheckBox>("OneShootOption")->setChecked(false);
+    F().prompts.answers = {answer};
+
+    F().Child<QCheckBox>("OneShootOption")->setChecked(true);
+
+    QCOMPARE(F().prompts.Messages(), QStringList{DeleteOneShots});
+    QCOMPARE(F().prompts.shown.first().icon, PromptIcon::Question);
+    QCOMPARE(F().prompts.shown.first().buttons, PromptButtons::YesNo);
+    QCOMPARE(F().Window().ListCount(), answer == PromptAnswer::Yes ? 0 : 1);
+    QCOMPARE(F().Child<QLabel>("TitreMesure")->text(), answer == PromptAnswer::Yes
+                                                           ? QStringLiteral("MEASUREMENTS")
+                                                           : QStringLiteral("MEASUREMENTS (dB)"));
+    QCOMPARE(F().RunCaption(), QStringLiteral("Start one measure"));
+    QCOMPARE(F().Window().DdeItemText(), QStringLiteral("READY"));
+}
+
+QTEST_MAIN(TestAcquisition)
+#include "tst_acquisition.moc"

@@ -1,0 +1,377 @@
+#include "EntryValidation.h"
+#include "ProgramFixture.h"
+
+#include <QApplication>
+#include <QtTest>
+
+namespace {
+
+const QString ThresholdsBadFormat =
+    QStringLiteral("Measurements thresholds|Bad format (must be numeric).");
+const QString MinNotBelowMax =
+    QStringLiteral("Measurements thresholds|The min value must be lower than the max value.");
+const QString CountOutOfRange =
+    QStringLiteral("Count of measures|Value out of range (allowed interval : [1,9999])");
+const QString CountBadFormat = QStringLiteral("Count of measures|Bad format (must be numeric).");
+const QString DelayOutOfRange = QStringLiteral(
+    "Delay between two successive measures|Value out of range (allowed interval : [1,65])");
+const QString DelayBadFormat = QStringLiteral(
+    "Delay between two successive measures|Bad format (must be only numeric, without unit)");
+
+} // namespace
+
+class TestEntryValidation : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init();
+    void cleanup();
+
+    void flagsClearAfterStartAndRiseOnChange();
+    void count_data();
+    void count();
+    void delay_data();
+    void delay();
+    void thresholds_data();
+    void thresholds();
+    void enterWithGoodTextKeepsFocus();
+    void enterWithBadTextWarnsAndKeepsFlag();
+    void leavingMinIntoMaxWarnsOnce();
+    void badCountTakesFocusBack();
+    void testSaisieOkWithoutEditsSaysNothing();
+    void testSaisieOkLooksOnlyAtFirstEditedBox();
+    void testSaisieOkRefusesBadEdit();
+
+private:
+    EntryValidation &Validation() { return m_fixture->program->Validation(); }
+    QWidget *FocusedWidget() { return QApplication::focusWidget(); }
+
+    std::unique_ptr<ProgramFixture> m_fixture;
+};
+
+void TestEntryValidation::init() {
+    m_fixture = std::make_unique<ProgramFixture>();
+    QVERIFY(m_fixture->Start());
+}
+
+void TestEntryValidation::cleanup() {
+    m_fixture.reset();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestEntryValidation::flagsClearAfterStartAndRiseOnChange() {
+    EntryValidation &validation = Validation();
+    QCOMPARE(validation.MaxChanged, 0);
+    QCOMPARE(validation.MinChanged, 0);
+    QCOMPARE(validation.CountChanged, 0);
+    QCOMPARE(validation.DelayChanged, 0);
+    QCOMPARE(validation.ValidationBusy, 0);
+
+    m_fixture->Entry("ZValMin")->setText(QStringLiteral("3"));
+    m_fixture->Entry("ZTemps2Mesures")->setText(QStringLiteral("2"));
+    QCOMPARE(validation.MinChanged, 1);
+    QCOMPARE(validation.DelayChanged, 1);
+    QCOMPARE(validation.MaxChanged, 0);
+    QCOMPARE(validation.CountChanged, 0);
+}
+
+void TestEntryValidation::count_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message"); // empty: valid
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("12.5 to even") << "12.5"
+                                  << ""
+                                  << "12";
+    QTest::newRow("13.5 to even") << "13.5"
+                                  << ""
+                                  << "14";
+    QTest::newRow("exponent") << "1e3"
+                              << ""
+                              << "1000";
+    QTest::newRow("leading blank") << " 7"
+                                   << ""
+                                   << "7";
+    QTest::newRow("largest") << "9999"
+                             << ""
+                             << "9999";
+    QTest::newRow("smallest") << "1"
+                              << ""
+                              << "1";
+    QTest::newRow("0.5 to even is 0") << "0.5" << CountOutOfRange << "";
+    QTest::newRow("zero") << "0" << CountOutOfRange << "";
+    QTest::newRow("negative") << "-5" << CountOutOfRange << "";
+    QTest::newRow("beyond the count") << "1e5" << CountOutOfRange << "";
+    QTest::newRow("beyond 16 bits by far") << "9e99" << CountOutOfRange << "";
+    QTest::newRow("letters") << "abc" << CountBadFormat << "";
+    QTest::newRow("empty") << "" << CountBadFormat << "";
+    QTest::newRow("comma under a dot locale") << "1,5" << CountBadFormat << "";
+}
+
+void TestEntryValidation::count() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, kept);
+    AcquisitionState &state = m_fixture->program->AcqState();
+    state.RemainingCount = 4321;
+    QLineEdit *box = m_fixture->Entry("ZCompteMesures");
+    box->setText(text);
+
+    const qint16 result = Validation().ValidateCount();
+    if (message.isEmpty()) {
+        QCOMPARE(result, qint16(-1));
+        QCOMPARE(box->text(), kept);
+        QCOMPARE(state.RemainingCount, kept.toShort());
+        QVERIFY(m_fixture->prompts.shown.isEmpty());
+    } else {
+        QCOMPARE(result, qint16(0));
+        QCOMPARE(box->text(), text); // the bad text stays
+        QCOMPARE(m_fixture->prompts.Messages(), QStringList{message});
+        QCOMPARE(m_fixture->prompts.shown.first().icon, PromptIcon::Warning);
+        QCOMPARE(m_fixture->prompts.shown.first().buttons, PromptButtons::Ok);
+    }
+}
+
+void TestEntryValidation::delay_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("half goes up") << "en_US"
+                                  << ".5"
+                                  << ""
+                                  << "1";
+    QTest::newRow("65") << "en_US"
+                        << "65"
+                        << ""
+                        << "65";
+    QTest::newRow("blank and digit") << "en_US"
+                                     << " 9"
+                                     << ""
+                                     << "9";
+    QTest::newRow("66") << "en_US"
+                        << "66" << DelayOutOfRange << "";
+    QTest::newRow("zero") << "en_US"
+                          << "0" << DelayOutOfRange << "";
+    QTest::newRow("-1") << "en_US"
+                        << "-1" << DelayOutOfRange << "";
+    QTest::newRow("0.4 rounds to 0") << "en_US"
+                                     << ".4" << DelayOutOfRange << "";
+    QTest::newRow("unit") << "en_US"
+                          << "5s" << DelayBadFormat << "";
+    QTest::newRow("empty") << "en_US"
+                           << "" << DelayBadFormat << "";
+    QTest::newRow("comma locale half") << "de_DE"
+                                       << ",5"
+                                       << ""
+                                       << "1";
+    QTest::newRow("comma locale refuses point") << "de_DE"
+                                                << ".5" << DelayBadFormat << "";
+}
+
+void TestEntryValidation::delay() {
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, kept);
+    QLocale::setDefault(QLocale(locale));
+    AcquisitionState &state = m_fixture->program->AcqState();
+    state.DelaySeconds = 99;
+    QLineEdit *box = m_fixture->Entry("ZTemps2Mesures");
+    box->setText(text);
+
+    const qint16 result = Validation().ValidateDelay();
+    if (message.isEmpty()) {
+        QCOMPARE(result, qint16(-1));
+        QCOMPARE(box->text(), kept);
+        QCOMPARE(state.DelaySeconds, kept.toShort());
+        QVERIFY(m_fixture->prompts.shown.isEmpty());
+    } else {
+        QCOMPARE(result, qint16(0));
+        QCOMPARE(box->text(), text);
+        QCOMPARE(m_fixture->prompts.Messages(), QStringList{message});
+    }
+}
+
+void TestEntryValidation::thresholds_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("maximum");
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<QString>("leaving"); // the box whose focus check runs
+    QTest::addColumn<QString>("message"); // empty: passes
+    QTest::newRow("equal refused") << "en_US"
+                                   << "5"
+                                   << "5"
+                                   << "ZValMin" << MinNotBelowMax;
+    QTest::newRow("max below min") << "en_US"
+                                   << "10"
+                                   << "20"
+                                   << "ZValMax" << MinNotBelowMax;
+    QTest::newRow("10 and -10") << "en_US"
+                                << "10"
+                                << "-10"
+                                << "ZValMax"
+                                << "";
+    QTest::newRow("exponent") << "en_US"
+                              << "1e3"
+                              << "0"
+                              << "ZValMax"
+                              << "";
+    QTest::newRow("letters") << "en_US"
+                             << "abc"
+                             << "0"
+                             << "ZValMax" << ThresholdsBadFormat;
+    QTest::newRow("empty") << "en_US"
+                           << ""
+                           << "0"
+                           << "ZValMax" << ThresholdsBadFormat;
+    QTest::newRow("beyond single precision") << "en_US"
+                                             << "1e39"
+                                             << "0"
+                                             << "ZValMax" << ThresholdsBadFormat;
+    QTest::newRow("other box not numeric is its own business") << "en_US"
+                                                               << "abc"
+                                                               << "4"
+                                                               << "ZValMin"
+                                                               << "";
+    QTest::newRow("other box beyond single is its own business") << "en_US"
+                                                                 << "-1e39"
+                                                                 << "4"
+                                                                 << "ZValMin"
+                                                                 << "";
+    QTest::newRow("comma locale") << "de_DE"
+                                  << "1,5"
+                                  << "1"
+                                  << "ZValMax"
+                                  << "";
+    QTest::newRow("comma locale, point") << "de_DE"
+                                         << "1.5"
+                                         << "1"
+                                         << "ZValMax" << ThresholdsBadFormat;
+    QTest::newRow("comma under a dot locale") << "en_US"
+                                              << "1,5"
+                                              << "1"
+                                              << "ZValMax" << ThresholdsBadFormat;
+}
+
+void TestEntryValidation::thresholds() {
+    QFETCH(QString, locale);
+    QFETCH(QString, maximum);
+    QFETCH(QString, minimum);
+    QFETCH(QString, leaving);
+    QFETCH(QString, message);
+    QLocale::setDefault(QLocale(locale));
+    m_fixture->Entry("ZValMax")->setText(maximum);
+    m_fixture->Entry("ZValMin")->setText(minimum);
+    const EntryBox box = leaving == QLatin1String("ZValMax") ? EntryBox::Max : EntryBox::Min;
+
+    Validation().OnLostFocus(box);
+
+    const qint16 flag = box == EntryBox::Max ? Validation().MaxChanged : Validation().MinChanged;
+    if (message.isEmpty()) {
+        QVERIFY(m_fixture->prompts.shown.isEmpty());
+        QCOMPARE(flag, qint16(0));
+    } else {
+        QCOMPARE(m_fixture->prompts.Messages(), QStringList{message});
+        QCOMPARE(flag, qint16(1));
+        QTRY_COMPARE(FocusedWidget(), m_fixture->Entry(leaving.toLatin1().constData()));
+    }
+    QCOMPARE(Validation().ValidationBusy, qint16(0));
+}
+
+void TestEntryValidation::enterWithGoodTextKeepsFocus() {
+    QLineEdit *box = m_fixture->Entry("ZCompteMesures");
+    box->setFocus();
+    QTRY_COMPARE(FocusedWidget(), box);
+    box->setText(QStringLiteral("12.5"));
+    QCOMPARE(Validation().CountChanged, qint16(1));
+
+    QTest::keyClick(box, Qt::Key_Return);
+
+    QCOMPARE(box->text(), QStringLiteral("12"));
+    QCOMPARE(Validation().CountChanged, qint16(0));
+    QCOMPARE(FocusedWidget(), box);
+    QVERIFY(m_fixture->prompts.shown.isEmpty());
+}
+
+void TestEntryValidation::enterWithBadTextWarnsAndKeepsFlag() {
+    QLineEdit *box = m_fixture->Entry("ZTemps2Mesures");
+    box->setFocus();
+    QTRY_COMPARE(FocusedWidget(), box);
+    box->setText(QStringLiteral("5s"));
+
+    QTest::keyClick(box, Qt::Key_Enter);
+
+    QCOMPARE(m_fixture->prompts.Messages(), QStringList{DelayBadFormat});
+    QCOMPARE(box->text(), QStringLiteral("5s"));
+    QCOMPARE(Validation().DelayChanged, qint16(1));
+    QCOMPARE(FocusedWidget(), box);
+}
+
+void TestEntryValidation::leavingMinIntoMaxWarnsOnce() {
+    QLineEdit *minimum = m_fixture->Entry("ZValMin");
+    QLineEdit *maximum = m_fixture->Entry("ZValMax");
+    maximum->setText(QStringLiteral("10"));
+    minimum->setText(QStringLiteral("20"));
+    minimum->setFocus();
+    QTRY_COMPARE(FocusedWidget(), minimum);
+
+    // A click into the maximum box takes the focus from the minimum box.
+    QTest::mouseClick(maximum, Qt::LeftButton);
+    QTRY_COMPARE(FocusedWidget(), minimum);
+    QTest::qWait(50);
+
+    QCOMPARE(m_fixture->prompts.Messages(), QStringList{MinNotBelowMax});
+    QCOMPARE(FocusedWidget(), minimum);
+    QCOMPARE(Validation().MinChanged, qint16(1));
+    // The maximum box lost the focus while the minimum took it back, but was not checked.
+    QCOMPARE(Validation().MaxChanged, qint16(1));
+    QCOMPARE(Validation().ValidationBusy, qint16(0));
+}
+
+void TestEntryValidation::badCountTakesFocusBack() {
+    QLineEdit *count = m_fixture->Entry("ZCompteMesures");
+    count->setText(QStringLiteral("0"));
+    count->setFocus();
+    QTRY_COMPARE(FocusedWidget(), count);
+
+    m_fixture->Entry("ZTemps2Mesures")->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(FocusedWidget(), count);
+
+    QCOMPARE(m_fixture->prompts.Messages(), QStringList{CountOutOfRange});
+    QCOMPARE(Validation().CountChanged, qint16(1));
+    QCOMPARE(Validation().ValidationBusy, qint16(0));
+}
+
+void TestEntryValidation::testSaisieOkWithoutEditsSaysNothing() {
+    m_fixture->Entry("ZCompteMesures")->setText(QStringLiteral("abc"));
+    Validation().CountChanged = 0; // as if restored at start-up
+    QCOMPARE(Validation().TestSaisieOk(), qint16(1));
+    QVERIFY(m_fixture->prompts.shown.isEmpty());
+}
+
+void TestEntryValidation::testSaisieOkLooksOnlyAtFirstEditedBox() {
+    m_fixture->Entry("ZCompteMesures")->setText(QStringLiteral("abc"));
+    m_fixture->Entry("ZValMax")->setText(QStringLiteral("9"));
+    m_fixture->Entry("ZValMin")->setText(QStringLiteral("2"));
+    QCOMPARE(Validation().CountChanged, qint16(1));
+
+    QCOMPARE(Validation().TestSaisieOk(), qint16(1));
+    QVERIFY(m_fixture->prompts.shown.isEmpty());
+    QCOMPARE(Validation().MinChanged, qint16(0));
+    QCOMPARE(Validation().MaxChanged, qint16(1));
+    QCOMPARE(Validation().CountChanged, qint16(1));
+}
+
+void TestEntryValidation::testSaisieOkRefusesBadEdit() {
+    m_fixture->Entry("ZTemps2Mesures")->setText(QStringLiteral("99"));
+    QCOMPARE(Validation().TestSaisieOk(), qint16(0));
+    QCOMPARE(m_fixture->prompts.Messages(), QStringList{DelayOutOfRange});
+    QTRY_COMPARE(FocusedWidget(), m_fixture->Entry("ZTemps2Mesures"));
+
+    m_fixture->Entry("ZTemps2Mesures")->setText(QStringLiteral("7"));
+    QCOMPARE(Validation().TestSaisieOk(), qint16(1));
+    QCOMPARE(Validation().DelayChanged, qint16(0));
+}
+
+QTEST_MAIN(TestEntryValidation)
+#include "tst_entryvalidation.moc"
