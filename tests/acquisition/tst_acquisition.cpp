@@ -31,7 +31,10 @@ class TestAcquisition : public QObject {
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void init();
-    void cleanup() { m_fixture.reset(); }
+    void cleanup() {
+        m_fixture.reset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
 
     void oneShotLinesNumberedFromListCount();
     void oneShotOverloadKeepsPreviousUnit();
@@ -41,12 +44,17 @@ private slots:
 
     void seriesReplacesListWithNominalTimesAndMarks();
     void seriesOfOne();
+    void seriesUnderCommaLocale();
     void seriesStartCancelledKeepsList();
     void seriesStoppedByUser();
     void firstReadingFailsKeepsOldList();
     void laterReadingFailsKeepsLinesTaken();
     void tickDueDuringFailureMessageIsDropped();
-    void toMarkGoesOnWithoutQuestion();
+    void marksWithoutQuestion_data();
+    void marksWithoutQuestion();
+    void readingTimeOutEndsSeriesAfterItsMessage();
+    void thresholdMark_data();
+    void thresholdMark();
     void toStopCancelEndsSeries();
     void toStopOkWaitsFullInterval();
     void toStopOkOnLastReadingEnds();
@@ -218,6 +226,17 @@ void TestAcquisition::seriesOfOne() {
     QCOMPARE(F().program->Serial().ComHandle, -1);
 }
 
+void TestAcquisition::seriesUnderCommaLocale() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    PrepareSeries(2);
+    F().Entry("ZValMax")->setText(QStringLiteral("10,25"));
+    F().simulator.QueueReadings({QStringLiteral("10.5 V"), QStringLiteral("10250 mV")});
+    F().ClickRun();
+    WaitSeriesEnd();
+    // Values written and read back with the comma; the thresholds taken with it too.
+    QCOMPARE(F().ListLines(), QStringList({"10,5" + Tab + "0 +", "10,25" + Tab + "1 +"}));
+}
+
 void TestAcquisition::seriesStartCancelledKeepsList() {
     F().Window().AppendListLine(QStringLiteral("7\t1"));
     PrepareSeries(3);
@@ -289,13 +308,68 @@ void TestAcquisition::tickDueDuringFailureMessageIsDropped() {
     QVERIFY(!F().Window().TimerAcq().isActive());
 }
 
-void TestAcquisition::toMarkGoesOnWithoutQuestion() {
-    PrepareSeries(2, 0);
+void TestAcquisition::marksWithoutQuestion_data() {
+    QTest::addColumn<int>("action");
+    QTest::newRow("To mark") << 0;
+    QTest::newRow("nothing selected") << -1;
+}
+
+void TestAcquisition::marksWithoutQuestion() {
+    QFETCH(int, action);
+    PrepareSeries(2, action);
+    QCOMPARE(F().Window().ActionIndex(), action);
     F().simulator.QueueReadings({QStringLiteral("11 V"), QStringLiteral("-11 V")});
     F().ClickRun();
     WaitSeriesEnd();
     QCOMPARE(F().ListLines(), QStringList({"11" + Tab + "0 +", "-11" + Tab + "1 -"}));
     QVERIFY(F().prompts.shown.isEmpty());
+}
+
+void TestAcquisition::readingTimeOutEndsSeriesAfterItsMessage() {
+    PrepareSeries(3);
+    // The identity in full, then a reading that never ends with DC1.
+    F().simulator.QueueRawReplies({QByteArray("KV5270\x11"), QByteArray("12 V")});
+    F().ClickRun();
+    QCOMPARE(F().prompts.Messages(),
+             QStringList({"Communications|Response time-out occurs", ReadingFailed}));
+    QVERIFY(F().ListLines().isEmpty());
+    QCOMPARE(State().AcqRunning, qint16(0));
+    QCOMPARE(F().program->Serial().ComHandle, -1);
+}
+
+void TestAcquisition::thresholdMark_data() {
+    QTest::addColumn<bool>("maxOn");
+    QTest::addColumn<bool>("minOn");
+    QTest::addColumn<float>("maximum");
+    QTest::addColumn<float>("minimum");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("equal to max") << true << true << 10.0f << -10.0f << 10.0 << " +";
+    QTest::newRow("equal to min") << true << true << 10.0f << -10.0f << -10.0 << " -";
+    QTest::newRow("between") << true << true << 10.0f << -10.0f << 0.0 << "";
+    QTest::newRow("max off") << false << true << 10.0f << -10.0f << 50.0 << "";
+    QTest::newRow("min off") << true << false << 10.0f << -10.0f << -50.0 << "";
+    QTest::newRow("max not above min: plus wins") << true << true << 1.0f << 5.0f << 3.0 << " +";
+    // The list's value reaches the threshold once both went through single precision.
+    QTest::newRow("0.1 at max 0.1") << true << false << 0.1f << 0.0f << double(0.1f) << " +";
+    QTest::newRow("0.1 at min 0.1, rounded to single")
+        << false << true << 1.0f << 0.1f << 0.1 << " -";
+    QTest::newRow("beyond single range below min")
+        << false << true << 0.0f << -1.0f << -1e39 << " -";
+}
+
+void TestAcquisition::thresholdMark() {
+    QFETCH(bool, maxOn);
+    QFETCH(bool, minOn);
+    QFETCH(float, maximum);
+    QFETCH(float, minimum);
+    QFETCH(double, value);
+    QFETCH(QString, mark);
+    F().Child<QCheckBox>("CheckVMax")->setChecked(maxOn);
+    F().Child<QCheckBox>("CheckVMin")->setChecked(minOn);
+    State().ThresholdMax = maximum;
+    State().ThresholdMin = minimum;
+    QCOMPARE(F().program->Acquire().ThresholdMark(value), mark);
 }
 
 void TestAcquisition::toStopCancelEndsSeries() {
