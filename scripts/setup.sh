@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing (as root), then configures and builds into build/.
+# libqt6opengl6-dev is named because qt6-charts-dev needs its CMake files without depending on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake qt6-base-dev fonts-liberation2 dbus libglib2.0-bin xvfb xauth)
+packages=(build-essential cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev fonts-liberation2 dbus libglib2.0-bin xvfb xauth)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \

@@ -167,7 +167,9 @@ void Acquisition::AcquisitionTick() {
     }
 
     const qint64 elapsed = qint64(m_state.DelaySeconds) * (m_state.MeasureIndex - 1);
-    m_view.AppendListLine(valueText + Tab + QString::number(elapsed) + mark);
+    AppendReading(m_state.MeasureIndex == 1 ? TakenReading::Kind::SeriesFirst
+                                            : TakenReading::Kind::SeriesNext,
+                  reading, valueText + Tab + QString::number(elapsed) + mark, mark);
 
     if (!mark.isEmpty() && m_view.ActionIndex() == 1) {
         m_view.TimerAcq().stop();
@@ -230,7 +232,8 @@ void Acquisition::OneShotMeasure() {
         const QString valueText = m_reading.ReadingValueText(reading);
         SetListTitle(m_reading.CurrentUnit);
         m_state.ListNotSaved = -1;
-        m_view.AppendListLine(valueText + Tab + QString::number(m_view.ListCount() + 1));
+        AppendReading(TakenReading::Kind::OneShot, reading,
+                      valueText + Tab + QString::number(m_view.ListCount() + 1), {});
         m_window.SetDdeReply(valueText);
     } else if (m_dde.DdeActive == -1) {
         m_window.SetDdeReply(QStringLiteral("ERR 02"));
@@ -284,4 +287,11 @@ void Acquisition::ScheduleSlot(int slot) {
 
 void Acquisition::SetListTitle(const QString &unitPart) {
     m_view.SetListTitle(Measurements + QStringLiteral(" (") + unitPart + QLatin1Char(')'));
+}
+
+void Acquisition::AppendReading(TakenReading::Kind kind, const QString &reading,
+                                const QString &line, const QString &mark) {
+    m_view.AppendListLine(line);
+    if (m_observer)
+        m_observer->ReadingTaken({kind, reading, line, mark});
 }

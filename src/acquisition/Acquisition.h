@@ -12,6 +12,7 @@
 #include "Protocol.h"
 #include "RS232.h"
 #include "Reading.h"
+#include "ReadingObserver.h"
 
 #include <QString>
 
@@ -41,12 +42,16 @@ public:
     QString ThresholdMark(double value) const;
     // Click of OneShootOption, after the box changed state.
     void OneShootOptionClick();
+    // Told of each reading once it is in the list; none by default.
+    void SetReadingObserver(ReadingObserver *observer) { m_observer = observer; }
 
 private:
     using Clock = std::chrono::steady_clock;
 
     void ScheduleSlot(int slot);
     void SetListTitle(const QString &unitPart);
+    void AppendReading(TakenReading::Kind kind, const QString &reading, const QString &line,
+                       const QString &mark);
 
     AcquisitionView &m_view;
     MainWindowServices &m_window;
@@ -57,6 +62,7 @@ private:
     Prompts &m_prompts;
     const DdeState &m_dde;
     AcquisitionState &m_state;
+    ReadingObserver *m_observer = nullptr;
 
     // Pace of the running series: slot n is due at m_anchor + n delays; m_slot is the slot of
     // the tick under way.

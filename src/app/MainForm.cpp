@@ -361,6 +361,7 @@ void MainForm::AppendListLine(const QString &line) {
 
 void MainForm::ClearList() {
     m_listMesures->clear();
+    emit ListCleared();
 }
 
 QString MainForm::ListTitle() const {

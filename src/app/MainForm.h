@@ -43,6 +43,8 @@ public:
     void PokeDdeItem(const QString &text);
 
     GuideOpener &Guide() { return m_guide; }
+    // ListMesures, for its context menu.
+    QListWidget &MeasurementList() { return *m_listMesures; }
 
     // MainWindowServices
     void ShowStatus(const QString &text) override;
@@ -84,6 +86,8 @@ signals:
     void DdeItemChanged();
     // Every new text of ZoneDDE, the program's own replies included.
     void DdeItemTextChanged(const QString &text);
+    // ListMesures was emptied.
+    void ListCleared();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,12 +1,21 @@
 #include "Program.h"
 
+#include "NumberText.h"
+
+#include <cstdio>
+
 Program::Program(Prompts &prompts)
-    : m_mainForm(prompts)
+    : m_prompts(prompts)
+    , m_mainForm(prompts)
     , m_protocol(m_serial, m_mainForm, prompts, m_ddeState)
     , m_validation(m_mainForm, prompts, m_acqState)
     , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation, prompts,
-                    m_ddeState, m_acqState) {
+                    m_ddeState, m_acqState)
+    , m_recorder(Recorder::DefaultFolder(), [this](const QString &reason) { RecordingOff(reason); })
+    , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_protocol,
+                        m_acqState) {
     ConnectAcquisition();
+    ConnectRecording();
 }
 
 void Program::Start() {
@@ -24,6 +33,9 @@ void Program::Start() {
     m_validation.DelayChanged = 0;
 
     m_mainForm.ShowCentred();
+
+    m_recorder.Purge(QDateTime::currentDateTime());
+    m_readingRecorder.OfferUnstored(m_prompts, m_reading, m_acqState);
 }
 
 void Program::ConnectAcquisition() {
@@ -39,4 +51,27 @@ void Program::ConnectAcquisition() {
                      [this](EntryBox box) { m_validation.OnLostFocus(box); });
     QObject::connect(&m_mainForm, &MainForm::EntryEnterPressed, &m_mainForm,
                      [this](EntryBox box) { m_validation.OnEnterPressed(box); });
+}
+
+void Program::ConnectRecording() {
+    m_acquisition.SetReadingObserver(&m_readingRecorder);
+    QObject::connect(&m_mainForm, &MainForm::ListCleared, &m_mainForm,
+                     [this] { m_readingRecorder.ListCleared(); });
+    m_listMenu = new ListContextMenu(m_mainForm.MeasurementList(), m_listReadings, m_prompts,
+                                     [this] { return Thresholds(); });
+}
+
+void Program::RecordingOff(const QString &reason) {
+    const QString text = QStringLiteral("Recording is off: ") + reason;
+    std::fprintf(stderr, "Ampelio: %s\n", qPrintable(text));
+    m_mainForm.ShowStatus(text);
+}
+
+PlotThresholds Program::Thresholds() const {
+    PlotThresholds thresholds;
+    if (m_mainForm.MaxThresholdChecked())
+        thresholds.maximum = TextToDouble(m_mainForm.EntryText(EntryBox::Max));
+    if (m_mainForm.MinThresholdChecked())
+        thresholds.minimum = TextToDouble(m_mainForm.EntryText(EntryBox::Min));
+    return thresholds;
 }

@@ -6,10 +6,14 @@
 #include "AcquisitionState.h"
 #include "DdeState.h"
 #include "EntryValidation.h"
+#include "ListContextMenu.h"
+#include "ListReadings.h"
 #include "MainForm.h"
 #include "Protocol.h"
 #include "RS232.h"
 #include "Reading.h"
+#include "ReadingRecorder.h"
+#include "Recorder.h"
 
 class Prompts;
 
@@ -18,7 +22,7 @@ public:
     explicit Program(Prompts &prompts);
 
     // Fills the window's texts, clears the program-wide flags and shows the window centred
-    // with the focus in the port choice.
+    // with the focus in the port choice; then offers the list that a run left not stored.
     void Start();
 
     MainForm &MainWindow() { return m_mainForm; }
@@ -29,9 +33,18 @@ public:
     AcquisitionState &AcqState() { return m_acqState; }
     EntryValidation &Validation() { return m_validation; }
     Acquisition &Acquire() { return m_acquisition; }
+    // The recording of every reading; storing the list and a normal exit tell it so.
+    Recorder &Recording() { return m_recorder; }
+    ListReadings &ListData() { return m_listReadings; }
+    ListContextMenu &ListMenu() { return *m_listMenu; }
 
 private:
     void ConnectAcquisition();
+    void ConnectRecording();
+    void RecordingOff(const QString &reason);
+    PlotThresholds Thresholds() const;
+
+    Prompts &m_prompts;
 
     DdeState m_ddeState;
     MainForm m_mainForm;
@@ -42,4 +55,8 @@ private:
     AcquisitionState m_acqState;
     EntryValidation m_validation;
     Acquisition m_acquisition;
+    ListReadings m_listReadings;
+    Recorder m_recorder;
+    ReadingRecorder m_readingRecorder;
+    ListContextMenu *m_listMenu = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "Prompts.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -77,4 +78,9 @@ QString QtPrompts::InputBox(const QString &title, const QString &prompt,
 
 int QtPrompts::ShowModal(QDialog &dialog) {
     return dialog.exec();
+}
+
+QString QtPrompts::SaveFileName(const QString &title, const QString &suggestedName,
+                                const QString &filter) {
+    return QFileDialog::getSaveFileName(m_parent, title, suggestedName, filter);
 }

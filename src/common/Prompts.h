@@ -23,6 +23,9 @@ public:
                              const QString &defaultText) = 0;
     // Shows a window of the program modally and returns its result code.
     virtual int ShowModal(QDialog &dialog) = 0;
+    // The desktop's own dialog for a file to write; the empty text when cancelled.
+    virtual QString SaveFileName(const QString &title, const QString &suggestedName,
+                                 const QString &filter) = 0;
 };
 
 // The real dialogs, parented to the given window (the main window once it exists).
@@ -35,6 +38,8 @@ public:
     QString InputBox(const QString &title, const QString &prompt,
                      const QString &defaultText) override;
     int ShowModal(QDialog &dialog) override;
+    QString SaveFileName(const QString &title, const QString &suggestedName,
+                         const QString &filter) override;
 
 private:
     QWidget *m_parent = nullptr;

@@ -48,6 +48,7 @@ qint16 Protocol::DetectInstrument() {
     QString reply;
     if (Transact(QStringLiteral("I?"), reply) != 1)
         return 2;
+    IdentityReply = reply;
     return reply.contains(InstrumentName, Qt::CaseSensitive) ? 1 : 0;
 }
 

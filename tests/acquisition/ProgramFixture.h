@@ -1,5 +1,6 @@
-// A fresh program for each test: the real main window and modules, scripted prompts, and the
-// simulated instrument on a pseudo-terminal typed into the port list.
+// A fresh program for each test: the real main window and modules, scripted prompts, the
+// simulated instrument on a pseudo-terminal typed into the port list, and a recordings folder
+// of its own (so no test finds another's list to give back).
 #pragma once
 
 #include "Kv5270Simulator.h"
@@ -10,20 +11,23 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 class ProgramFixture {
 public:
+    QTemporaryDir dataHome;
     ScriptedPrompts prompts;
     Kv5270Simulator simulator;
     std::unique_ptr<Program> program;
 
     // Starts the simulator and the program; false when the terminal cannot be made.
     bool Start() {
-        if (!simulator.Start())
+        if (!simulator.Start() || !dataHome.isValid())
             return false;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         program = std::make_unique<Program>(prompts);
         program->Start();
         if (!QTest::qWaitForWindowActive(&Window()))

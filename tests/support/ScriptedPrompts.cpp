@@ -42,6 +42,18 @@ int ScriptedPrompts::ShowModal(QDialog &dialog) {
     return dialog.exec();
 }
 
+QString ScriptedPrompts::SaveFileName(const QString &title, const QString &suggestedName,
+                                     const QString &) {
+    ShownPrompt prompt;
+    prompt.kind = ShownPrompt::Kind::SaveFile;
+    prompt.title = title;
+    prompt.text = suggestedName;
+    shown.append(prompt);
+    if (whileOpen)
+        whileOpen(prompt);
+    return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
+}
+
 QStringList ScriptedPrompts::Messages() const {
     QStringList messages;
     for (const ShownPrompt &prompt : shown) {

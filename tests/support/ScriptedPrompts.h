@@ -9,7 +9,7 @@
 #include <functional>
 
 struct ShownPrompt {
-    enum class Kind { Message, Input, Modal } kind = Kind::Message;
+    enum class Kind { Message, Input, Modal, SaveFile } kind = Kind::Message;
     PromptIcon icon = PromptIcon::Information;
     PromptButtons buttons = PromptButtons::Ok;
     QString title;
@@ -28,6 +28,8 @@ public:
     std::function<void(const ShownPrompt &)> whileOpen;
     // Result codes of the next modal windows; once used up, whatever the window's exec gives.
     QList<int> modalResults;
+    // Paths chosen in the next save-file dialogs; once used up, each is cancelled.
+    QList<QString> savePaths;
 
     QList<ShownPrompt> shown;
 
@@ -36,6 +38,8 @@ public:
     QString InputBox(const QString &title, const QString &prompt,
                      const QString &defaultText) override;
     int ShowModal(QDialog &dialog) override;
+    QString SaveFileName(const QString &title, const QString &suggestedName,
+                         const QString &filter) override;
 
     // The titles and texts of the message boxes shown, "title|text" each.
     QStringList Messages() const;

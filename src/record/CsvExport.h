@@ -1,0 +1,12 @@
+// The list's readings as a CSV file for spreadsheets and scripts: UTF-8, a header row, the
+// recorder's columns.
+#pragma once
+
+#include "RecordedReading.h"
+
+#include <QList>
+#include <QString>
+
+// Writes the file in one piece (a failure leaves any earlier file as it was). Empty on
+// success, else the reason.
+QString ExportCsv(const QString &path, const QList<RecordedReading> &readings);

@@ -1,0 +1,141 @@
+#include "CsvText.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+// Numbers for other programs: a dot, no group separators, 15 significant digits (all that a
+// decimal text carries through a double), whatever the user's locale.
+QString PortableNumber(double value) {
+    return QString::number(value, 'g', 15);
+}
+
+std::optional<double> PortableToDouble(const QString &text) {
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+QString CsvField(const QString &field) {
+    // TAB and blanks at either end are quoted too, so that no importer trims or splits them.
+    static const QString special = QStringLiteral(",\"\r\n\t");
+    const bool needsQuotes =
+        std::any_of(field.begin(), field.end(), [](QChar c) { return special.contains(c); }) ||
+        field.startsWith(QLatin1Char(' ')) || field.endsWith(QLatin1Char(' '));
+    if (!needsQuotes)
+        return field;
+    QString quoted = field;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+const QStringList &ReadingColumns() {
+    static const QStringList columns = {QStringLiteral("time"), QStringLiteral("seconds"),
+                                        QStringLiteral("line"), QStringLiteral("value"),
+                                        QStringLiteral("unit"), QStringLiteral("reading"),
+                                        QStringLiteral("mark")};
+    return columns;
+}
+
+QByteArray CsvRecord(const QStringList &fields) {
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString &field : fields)
+        quoted << CsvField(field);
+    return quoted.join(QLatin1Char(',')).toUtf8() + "\r\n";
+}
+
+std::optional<QStringList> ParseCsvRecord(const QString &line) {
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    bool fieldWasQuoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c != QLatin1Char('"')) {
+                field += c;
+            } else if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == QLatin1Char(',')) {
+            fields << field;
+            field.clear();
+            fieldWasQuoted = false;
+        } else if (c == QLatin1Char('"')) {
+            // A quote opens a field only at its start.
+            if (!field.isEmpty() || fieldWasQuoted)
+                return std::nullopt;
+            quoted = true;
+            fieldWasQuoted = true;
+        } else {
+            if (fieldWasQuoted)
+                return std::nullopt;
+            field += c;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    fields << field;
+    return fields;
+}
+
+QStringList ReadingFields(const RecordedReading &reading) {
+    // The offset is written even at UTC, so that every time names its zone.
+    const QDateTime time = reading.time.toOffsetFromUtc(reading.time.offsetFromUtc());
+    return {time.toString(Qt::ISODateWithMs),
+            QString::number(reading.seconds, 'f', 3),
+            reading.listLine,
+            reading.value ? PortableNumber(*reading.value) : QString(),
+            reading.unit,
+            reading.reading,
+            reading.mark.trimmed()};
+}
+
+std::optional<RecordedReading> ReadingFromFields(const QStringList &fields, bool series) {
+    if (fields.size() != ReadingColumns().size())
+        return std::nullopt;
+    RecordedReading reading;
+    reading.time = QDateTime::fromString(fields.at(0), Qt::ISODateWithMs);
+    const std::optional<double> seconds = PortableToDouble(fields.at(1));
+    if (!reading.time.isValid() || !seconds)
+        return std::nullopt;
+    reading.seconds = *seconds;
+    reading.listLine = fields.at(2);
+    if (!fields.at(3).isEmpty()) {
+        reading.value = PortableToDouble(fields.at(3));
+        if (!reading.value)
+            return std::nullopt;
+    }
+    reading.unit = fields.at(4);
+    reading.reading = fields.at(5);
+    const QString mark = fields.at(6);
+    if (!mark.isEmpty() && mark != QLatin1String("+") && mark != QLatin1String("-"))
+        return std::nullopt;
+    reading.mark = mark.isEmpty() ? QString() : QLatin1Char(' ') + mark;
+    reading.series = series;
+    return reading;
+}
+
+QList<RecordedReading> ParseReadings(const QByteArray &text, bool series) {
+    QList<RecordedReading> readings;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const std::optional<QStringList> fields = ParseCsvRecord(QString::fromUtf8(line));
+        if (!fields)
+            continue;
+        if (const std::optional<RecordedReading> reading = ReadingFromFields(*fields, series))
+            readings << *reading;
+    }
+    return readings;
+}

@@ -1,0 +1,30 @@
+// CSV text after RFC 4180 (fields quoted where needed, CR LF between records) and the columns
+// that the recorder and the export write: one reading a record, a dot as decimal separator
+// whatever the user's locale.
+#pragma once
+
+#include "RecordedReading.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+// The column names, in order: the header row of every recording and export.
+const QStringList &ReadingColumns();
+
+// One record, CR LF included, in UTF-8.
+QByteArray CsvRecord(const QStringList &fields);
+
+// The fields of one record (a line without its line ending); empty when its quoting is broken.
+std::optional<QStringList> ParseCsvRecord(const QString &line);
+
+// The fields of a reading under ReadingColumns().
+QStringList ReadingFields(const RecordedReading &reading);
+// The reading back from its fields; empty when they do not hold one.
+std::optional<RecordedReading> ReadingFromFields(const QStringList &fields, bool series);
+
+// The readings of a CSV text: lines starting with "#", the header row and every line that does
+// not parse are skipped.
+QList<RecordedReading> ParseReadings(const QByteArray &text, bool series);

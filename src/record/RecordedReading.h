@@ -1,0 +1,33 @@
+// One reading as the recorder keeps it: when it was taken, the list's own line and the value in
+// the base unit, whatever the user's locale.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+struct RecordedReading {
+    // Local date and time with its UTC offset, to the millisecond.
+    QDateTime time;
+    // Seconds since the series started; for one-shots, since the local midnight of their day.
+    double seconds = 0;
+    // The line as the measurement list shows it.
+    QString listLine;
+    // The value in the base unit; empty for an overload reading.
+    std::optional<double> value;
+    // The base unit ("V", "mA", "Ohm", ...); empty for an overload reading.
+    QString unit;
+    // The reading as the instrument sent it.
+    QString reading;
+    // " +", " -" or empty, as the list line ends.
+    QString mark;
+    // Taken by a series (else by a one-shot).
+    bool series = false;
+};
+
+// The recorded form of a reading taken now: its value and unit from the reading itself, in
+// double precision (the list's value text went through the user's locale).
+RecordedReading MakeRecordedReading(const QString &reading, const QString &listLine,
+                                    const QString &mark, bool series, double seconds,
+                                    const QDateTime &time);

@@ -1,0 +1,88 @@
+// Writes every reading, as it is taken, to a per-user recording: one CSV file per series and one
+// per day of one-shots, each line on the disk before the next reading is taken. It also keeps
+// track of which recorded lines make up the measurement list while the list is not stored, so
+// that a run that ended without a normal exit can give them back at the next start.
+#pragma once
+
+#include "RecordedReading.h"
+
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Lines of a recording's header, "# name: value" each.
+using RecordingHeader = QList<QPair<QString, QString>>;
+
+class Recorder {
+public:
+    // How long and how much is kept: older recordings, then the oldest beyond the size, are
+    // removed at start-up, except those that hold a list not stored.
+    static constexpr int KeptDays = 60;
+    static constexpr qint64 KeptBytes = 500LL * 1024 * 1024;
+
+    // reportOff is called once, with the reason, when recording stops for the rest of the run.
+    Recorder(const QString &folder, std::function<void(const QString &)> reportOff);
+    ~Recorder();
+    Recorder(const Recorder &) = delete;
+    Recorder &operator=(const Recorder &) = delete;
+
+    // The per-user folder of recordings.
+    static QString DefaultFolder();
+    QString Folder() const { return m_folder; }
+    bool IsOff() const { return m_off; }
+
+    // Appends the reading to its recording; a series' first reading opens a new file. The
+    // header is written when a file is opened or when it changed since it was last written.
+    void Record(const RecordedReading &reading, const RecordingHeader &header, bool startsSeries);
+
+    // The measurement list was cleared, stored, or the program is ending normally: nothing of
+    // the list is left to give back.
+    void ListCleared();
+    void ListStored();
+    void NormalExit();
+
+    // The readings of a list that a run left not stored, in list order; those that do not parse
+    // are skipped.
+    QList<RecordedReading> UnstoredReadings() const;
+    // The user took them back into the list (they stay to be given back until stored), or
+    // declined them.
+    void KeepUnstored();
+    void DropUnstored();
+
+    // Removes old recordings as KeptDays and KeptBytes say.
+    void Purge(const QDateTime &now);
+
+private:
+    struct Segment {
+        QString file;
+        qint64 offset = 0;
+    };
+    struct OpenRecording {
+        std::unique_ptr<QFile> file;
+        RecordingHeader header;
+    };
+
+    QString Path(const QString &name) const;
+    QString StatePath() const;
+    QList<Segment> ReadState() const;
+    bool WriteState();
+    void RemoveState();
+    OpenRecording *Open(const QString &name, bool series);
+    QString NewSeriesName(const QDateTime &time) const;
+    bool WriteLine(QFile &file, const QByteArray &bytes);
+    void TurnOff(const QString &reason);
+
+    QString m_folder;
+    std::function<void(const QString &)> m_reportOff;
+    bool m_off = false;
+    OpenRecording m_series;
+    OpenRecording m_oneShots;
+    // Where the list's lines begin in each recording, in list order; the list's lines in a
+    // segment run to the next segment of the same file, or to its end.
+    QList<Segment> m_segments;
+    bool m_listStored = false;
+};
