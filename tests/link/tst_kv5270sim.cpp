@@ -21,6 +21,8 @@ private slots:
 
     void panel_data();
     void panel();
+    void readingsWander_data();
+    void readingsWander();
     void couplingOnlyWhereTheFunctionHasOne();
     void pacingKeepsTheLinePace();
     void noisyRepliesCarryControlCharacters();
@@ -38,6 +40,8 @@ private:
 void SimulatorTest::init() {
     m_simulator = std::make_unique<Kv5270Simulator>();
     m_simulator->SetPacing(false);
+    // The panel's arithmetic is checked on exact inputs; readingsWander turns the drift back on.
+    m_simulator->SetWandering(false);
     QVERIFY2(m_simulator->Start(), qPrintable(m_simulator->ErrorString()));
     m_serial = std::make_unique<RS232>();
     QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
@@ -179,6 +183,37 @@ void SimulatorTest::panel() {
             QVERIFY(Transact(command) != QLatin1String("<line error>"));
     }
     QCOMPARE(Transact(query), reply);
+}
+
+void SimulatorTest::readingsWander_data() {
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("input"); // in the unit shown
+
+    QTest::newRow("volts") << "VO"
+                           << " V" << 1.2345;
+    QTest::newRow("kilohms") << "OH"
+                             << " KOhm" << 1.5;
+}
+
+void SimulatorTest::readingsWander() {
+    QFETCH(QString, function);
+    QFETCH(QString, unit);
+    QFETCH(double, input);
+    m_simulator->SetWandering(true);
+    QCOMPARE(Transact(function), QStringLiteral("OK"));
+    QSet<QString> distinct;
+    for (int i = 0; i < 20; ++i) {
+        const QString reading = Transact(QStringLiteral("S?"));
+        QVERIFY2(reading.endsWith(unit), qPrintable(reading));
+        bool ok = false;
+        const double value = reading.chopped(unit.size()).toDouble(&ok);
+        QVERIFY2(ok, qPrintable(reading));
+        // Within the drift's bounds, and in the function's own range and unit.
+        QVERIFY2(std::abs(value - input) <= 0.01 * input, qPrintable(reading));
+        distinct << reading;
+    }
+    QVERIFY(distinct.size() > 1);
 }
 
 void SimulatorTest::couplingOnlyWhereTheFunctionHasOne() {

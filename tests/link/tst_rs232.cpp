@@ -157,6 +157,7 @@ void Rs232Test::bytesAfterDc1BeginTheNextReply() {
 
 void Rs232Test::replyWithoutDc1TimesOut() {
     m_simulator->SetDc1(false);
+    m_simulator->QueueReadings({QStringLiteral("1.2345 V")});
     QCOMPARE(m_serial->SendLine(QStringLiteral("S?")), quint32(0));
     qint16 complete = -7; // the caller's value must survive
     QString reply = QStringLiteral("stale");

@@ -1,8 +1,10 @@
 #include "Kv5270Panel.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -45,8 +47,23 @@ int Kv5270Panel::RangeCount() const {
     return int(Ranges().size());
 }
 
+double Kv5270Panel::WanderingInput() const {
+    const double input = Input();
+    if (!m_wandering)
+        return input;
+    // Two slow swings (five minutes and 47 s) and noise of a few display counts, relative to
+    // the input, so a plot of a demonstration shows a curve in any function and range.
+    const double t =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_poweredOn).count();
+    const double turn = 2 * std::numbers::pi;
+    const double drift = 0.004 * std::sin(turn * t / 300) + 0.0015 * std::sin(turn * t / 47 + 1);
+    const double noise = 0.0004 * (QRandomGenerator::global()->generateDouble() - 0.5);
+    return input * (1 + drift + noise);
+}
+
 double Kv5270Panel::RelativeValue() const {
-    return m_offset ? Input() - m_reference : Input();
+    const double value = WanderingInput();
+    return m_offset ? value - m_reference : value;
 }
 
 int Kv5270Panel::RangeInUse() const {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 class Kv5270Panel {
 public:
     enum class Function { Volt, Amp, MilliAmp, Ohm, Diode, Decibel, Celsius, Fahrenheit };
@@ -23,6 +25,9 @@ public:
     // Texts given, in order, to the next "S?" queries instead of the measured reading.
     void QueueReadings(const QStringList &readings) { m_queuedReadings += readings; }
     void SetIdentity(const QString &identity) { m_identity = identity; }
+    // On (the default), readings wander about the input as a real bench quantity does: a slow
+    // drift of a few tenths of a percent with a little noise. Off, they give the input exactly.
+    void SetWandering(bool on) { m_wandering = on; }
 
     QString Reading() const;
     Function CurrentFunction() const { return m_function; }
@@ -45,6 +50,7 @@ private:
     };
     const QList<Range> &Ranges() const;
     double RelativeValue() const;
+    double WanderingInput() const;
     QString MeasuredReading() const;
     QString ModeText() const;
     QString SetFunction(Function function);
@@ -64,4 +70,6 @@ private:
     QString m_identity;
     QList<double> m_inputs;
     QStringList m_queuedReadings;
+    bool m_wandering = true;
+    std::chrono::steady_clock::time_point m_poweredOn = std::chrono::steady_clock::now();
 };

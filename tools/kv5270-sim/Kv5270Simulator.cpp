@@ -151,6 +151,11 @@ void Kv5270Simulator::SetInput(double value) {
     m_panel.SetInput(value);
 }
 
+void Kv5270Simulator::SetWandering(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_panel.SetWandering(on);
+}
+
 void Kv5270Simulator::QueueReadings(const QStringList &readings) {
     std::lock_guard lock(m_mutex);
     m_panel.QueueReadings(readings);

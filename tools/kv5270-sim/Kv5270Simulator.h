@@ -52,6 +52,8 @@ public:
 
     // The quantity at the probes for the current function (see Kv5270Panel::SetInput).
     void SetInput(double value);
+    // Readings wander about the input (the default) or give it exactly.
+    void SetWandering(bool on);
     // Exact texts for the next "S?" replies.
     void QueueReadings(const QStringList &readings);
     // Exact bytes for the replies to the next commands, whatever they are: nothing is added,

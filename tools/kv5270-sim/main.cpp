@@ -54,7 +54,11 @@ int main(int argc, char *argv[]) {
         QStringLiteral("Append each command line received to <file>, after its time in seconds "
                        "since the start."),
         QStringLiteral("file"));
-    parser.addOptions({link, noPacing, noReply, noDc1, identity, noisy, lateMs, hangupAfter, log});
+    const QCommandLineOption steady(
+        QStringLiteral("steady"),
+        QStringLiteral("Give each function's input exactly, without the slow drift and noise."));
+    parser.addOptions(
+        {link, noPacing, noReply, noDc1, identity, noisy, lateMs, hangupAfter, log, steady});
     parser.process(app);
 
     Kv5270Simulator simulator;
@@ -62,6 +66,7 @@ int main(int argc, char *argv[]) {
     simulator.SetReplying(!parser.isSet(noReply));
     simulator.SetDc1(!parser.isSet(noDc1));
     simulator.SetNoisy(parser.isSet(noisy));
+    simulator.SetWandering(!parser.isSet(steady));
     if (parser.isSet(identity))
         simulator.SetIdentity(parser.value(identity));
     bool ok = true;
