@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -29,6 +30,18 @@ QString CsvField(const QString &field) {
     QString quoted = field;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// ISO 8601 with milliseconds and the offset always written as +hh:mm, also at UTC, so that every
+// time names its zone the same way.
+QString IsoTimeWithOffset(const QDateTime &time) {
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -88,9 +101,7 @@ std::optional<QStringList> ParseCsvRecord(const QString &line) {
 }
 
 QStringList ReadingFields(const RecordedReading &reading) {
-    // The offset is written even at UTC, so that every time names its zone.
-    const QDateTime time = reading.time.toOffsetFromUtc(reading.time.offsetFromUtc());
-    return {time.toString(Qt::ISODateWithMs),
+    return {IsoTimeWithOffset(reading.time),
             QString::number(reading.seconds, 'f', 3),
             reading.listLine,
             reading.value ? PortableNumber(*reading.value) : QString(),

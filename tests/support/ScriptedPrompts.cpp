@@ -43,7 +43,7 @@ int ScriptedPrompts::ShowModal(QDialog &dialog) {
 }
 
 QString ScriptedPrompts::SaveFileName(const QString &title, const QString &suggestedName,
-                                     const QString &) {
+                                      const QString &) {
     ShownPrompt prompt;
     prompt.kind = ShownPrompt::Kind::SaveFile;
     prompt.title = title;

@@ -1,0 +1,335 @@
+// The recorder through the real program and the simulated instrument: what a series writes,
+// a folder that cannot be written, the list given back after an abnormal end (the program
+// killed midway included) and what ends that offer.
+#include "CsvText.h"
+#include "ProgramFixture.h"
+#include "Recorder.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <csignal>
+#include <ctime>
+
+namespace {
+
+const QString Tab = QStringLiteral("\t");
+const QString RecoveryTitle = QStringLiteral("Recovering measurements");
+
+QStringList RecordingNames(const QString &folder, const QString &pattern) {
+    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+QByteArray ReadAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestRecording : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void seriesRecorded_data();
+    void seriesRecorded();
+    void unwritableFolderTurnsRecordingOff();
+    void unstoredListOffered_data();
+    void unstoredListOffered();
+    void damagedRecordingGivesWhatParses_data();
+    void damagedRecordingGivesWhatParses();
+    void killedMidSeriesGivesReadingsBack();
+
+private:
+    ProgramFixture &F() { return *m_fixture; }
+    QString Folder() { return F().program->Recording().Folder(); }
+    void TakeOneShots(const QStringList &readings);
+    // The program ends without its exit sequence and starts again on the same folder.
+    void Restart();
+    int RecoveryQuestions() const;
+
+    std::unique_ptr<ProgramFixture> m_fixture;
+};
+
+void TestRecording::init() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_fixture = std::make_unique<ProgramFixture>();
+    QVERIFY(m_fixture->Start());
+}
+
+void TestRecording::cleanup() {
+    m_fixture.reset();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestRecording::TakeOneShots(const QStringList &readings) {
+    F().simulator.QueueReadings(readings);
+    for (int i = 0; i < readings.size(); ++i)
+        F().ClickRun();
+}
+
+void TestRecording::Restart() {
+    F().program.reset();
+    F().prompts.shown.clear();
+    F().program = std::make_unique<Program>(F().prompts);
+    F().program->Start();
+    F().Child<QComboBox>("ComboComx")->setEditText(F().simulator.TerminalPath());
+}
+
+int TestRecording::RecoveryQuestions() const {
+    return int(
+        std::count_if(m_fixture->prompts.shown.cbegin(), m_fixture->prompts.shown.cend(),
+                      [](const ShownPrompt &shown) { return shown.title == RecoveryTitle; }));
+}
+
+void TestRecording::seriesRecorded_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("offset"); // in December
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("dot locale, UTC")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << QByteArray("UTC") << "+00:00"
+        << QStringList{"0.01234" + Tab + "0", "1.5" + Tab + "1 +", " O.L" + Tab + "2"};
+    QTest::newRow("comma locale, Berlin")
+        << QLocale(QLocale::German, QLocale::Germany) << QByteArray("Europe/Berlin") << "+01:00"
+        << QStringList{"0,01234" + Tab + "0", "1,5" + Tab + "1 +", " O.L" + Tab + "2"};
+}
+
+void TestRecording::seriesRecorded() {
+    QFETCH(QLocale, locale);
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, offset);
+    QFETCH(QStringList, lines);
+    QLocale::setDefault(locale);
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restoreZone = qScopeGuard([&oldZone] {
+        if (oldZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldZone);
+        tzset();
+    });
+    F().Child<QCheckBox>("OneShootOption")->setChecked(false);
+    F().Entry("ZCompteMesures")->setText(QStringLiteral("3"));
+    F().Entry("ZTemps2Mesures")->setText(QStringLiteral("1"));
+    F().Entry("ZValMax")->setText(QStringLiteral("1"));
+    F().Child<QCheckBox>("CheckVMax")->setChecked(true);
+    F().simulator.QueueReadings(
+        {QStringLiteral("12.34 mV"), QStringLiteral("1.5 V"), QStringLiteral(" O.L")});
+    F().ClickRun();
+    QTRY_COMPARE_WITH_TIMEOUT(F().program->AcqState().AcqRunning, qint16(0), 20000);
+    QCOMPARE(F().ListLines(), lines);
+
+    const QStringList names = RecordingNames(Folder(), QStringLiteral("series-*.csv"));
+    QCOMPARE(names.size(), 1);
+    const QList<QByteArray> fileLines = ReadAll(Folder() + '/' + names.first()).split('\n');
+    QVERIFY(fileLines.contains("# port: " + F().simulator.TerminalPath().toUtf8() + '\r'));
+    QVERIFY(fileLines.contains("# instrument: KV5270 DIGITAL MULTIMETER SIMULATED V1.0\r"));
+    QVERIFY(fileLines.contains("# count: 3\r"));
+    QVERIFY(fileLines.contains("# delay s: 1\r"));
+    QVERIFY(fileLines.contains("time,seconds,line,value,unit,reading,mark\r"));
+
+    QList<QStringList> rows;
+    for (const QByteArray &line : fileLines) {
+        if (!line.isEmpty() && !line.startsWith('#') && !line.startsWith("time,"))
+            rows << *ParseCsvRecord(QString::fromUtf8(line.chopped(1)));
+    }
+    QCOMPARE(rows.size(), 3);
+    const QRegularExpression isoWithOffset(
+        QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})") +
+        QRegularExpression::escape(offset) + '$');
+    const QStringList values = {"0.01234", "1.5", ""};
+    const QStringList units = {"V", "V", ""};
+    const QStringList readings = {"12.34 mV", "1.5 V", " O.L"};
+    const QStringList marks = {"", "+", ""};
+    double previousSeconds = -1;
+    for (int i = 0; i < 3; ++i) {
+        const QStringList &row = rows.at(i);
+        QVERIFY2(isoWithOffset.match(row.at(0)).hasMatch(), qPrintable(row.at(0)));
+        const double seconds = row.at(1).toDouble();
+        QVERIFY(i == 0 ? seconds == 0 : seconds > previousSeconds);
+        previousSeconds = seconds;
+        QCOMPARE(row.mid(2), QStringList({lines.at(i), values.at(i), units.at(i), readings.at(i),
+                                          marks.at(i)}));
+    }
+    QCOMPARE(F().program->ListData().Readings().size(), 3);
+}
+
+void TestRecording::unwritableFolderTurnsRecordingOff() {
+    // A file where the folder should be: not even root can make the folder there.
+    QVERIFY(QDir().mkpath(QFileInfo(Folder()).path()));
+    QFile blocker(Folder());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto offLines = [this] {
+        return F().Window().StatusLines().filter(QStringLiteral("Recording is off: "));
+    };
+
+    TakeOneShots({QStringLiteral("1.5 V")});
+    QCOMPARE(offLines().size(), 1);
+    TakeOneShots({QStringLiteral("2.5 V")});
+    QCOMPARE(offLines().size(), 0);
+
+    QCOMPARE(F().ListLines(), QStringList({"1.5" + Tab + "1", "2.5" + Tab + "2"}));
+    QCOMPARE(F().Window().StatusLines().last(), QStringLiteral("Ready"));
+    QVERIFY(F().prompts.shown.isEmpty());
+    QCOMPARE(F().program->ListData().Readings().size(), 2);
+}
+
+void TestRecording::unstoredListOffered_data() {
+    QTest::addColumn<QString>("before"); // what happens before the program ends
+    QTest::addColumn<PromptAnswer>("answer");
+    QTest::addColumn<int>("offered");     // readings named in the question, 0 for no question
+    QTest::addColumn<bool>("askedAgain"); // on the start after that
+
+    QTest::newRow("killed, Yes") << "" << PromptAnswer::Yes << 3 << true;
+    QTest::newRow("killed, No") << "" << PromptAnswer::No << 3 << false;
+    QTest::newRow("stored") << "store" << PromptAnswer::Yes << 0 << false;
+    QTest::newRow("stored, then one more") << "store+1" << PromptAnswer::Yes << 4 << true;
+    QTest::newRow("normal exit") << "exit" << PromptAnswer::Yes << 0 << false;
+    QTest::newRow("list cleared") << "clear" << PromptAnswer::Yes << 0 << false;
+}
+
+void TestRecording::unstoredListOffered() {
+    QFETCH(QString, before);
+    QFETCH(PromptAnswer, answer);
+    QFETCH(int, offered);
+    QFETCH(bool, askedAgain);
+
+    TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V"), QStringLiteral("12.5 mV")});
+    QStringList lines = F().ListLines();
+    if (before.startsWith(QLatin1String("store")))
+        F().program->Recording().ListStored();
+    if (before == QLatin1String("store+1")) {
+        TakeOneShots({QStringLiteral("4.5 V")});
+        lines = F().ListLines();
+    }
+    if (before == QLatin1String("exit"))
+        F().program->Recording().NormalExit();
+    if (before == QLatin1String("clear")) {
+        F().Child<QCheckBox>("OneShootOption")->setChecked(false);
+        F().prompts.answers = {PromptAnswer::Yes};
+        F().Child<QCheckBox>("OneShootOption")->setChecked(true);
+        QVERIFY(F().ListLines().isEmpty());
+    }
+
+    F().prompts.answers = {answer};
+    Restart();
+    QCOMPARE(RecoveryQuestions(), offered > 0 ? 1 : 0);
+    if (offered > 0) {
+        const ShownPrompt &question = F().prompts.shown.first();
+        QCOMPARE(question.icon, PromptIcon::Question);
+        QCOMPARE(question.buttons, PromptButtons::YesNo);
+        QVERIFY2(question.text.contains(QString::number(offered) + " measurements, taken from "),
+                 qPrintable(question.text));
+    }
+    const bool restored = offered > 0 && answer == PromptAnswer::Yes;
+    QCOMPARE(F().ListLines(), restored ? lines : QStringList());
+    if (restored) {
+        QCOMPARE(F().Child<QLabel>("TitreMesure")->text(), QStringLiteral("MEASUREMENTS (V)"));
+        QCOMPARE(F().program->AcqState().ListNotSaved, qint16(-1));
+        QCOMPARE(F().program->ListData().Readings().size(), offered);
+        // The next one-shot follows the restored lines.
+        TakeOneShots({QStringLiteral("5.5 V")});
+        QCOMPARE(F().ListLines().last(), "5.5" + Tab + QString::number(offered + 1));
+    }
+
+    Restart();
+    QCOMPARE(RecoveryQuestions(), askedAgain ? 1 : 0);
+}
+
+void TestRecording::damagedRecordingGivesWhatParses_data() {
+    QTest::addColumn<QByteArray>("recording");
+    QTest::addColumn<QByteArray>("state"); // "NAME" stands for the recording's name
+    QTest::addColumn<QStringList>("lines");
+
+    const QByteArray header = "time,seconds,line,value,unit,reading,mark\r\n";
+    const QByteArray first = "2026-12-13T10:00:00.000+01:00,0.000,1\t0,1,V,1.0000 V,\r\n";
+    const QByteArray second = "2026-12-13T10:00:01.000+01:00,1.000,2\t1 +,2,V,2.0000 V,+\r\n";
+    const QStringList both = {"1\t0", "2\t1 +"};
+
+    QTest::newRow("sound") << header + first + second << QByteArray("NAME\t0\n") << both;
+    QTest::newRow("half-written last line")
+        << header + first + second + "2026-12-13T10:00:02.0" << QByteArray("NAME\t0\n") << both;
+    QTest::newRow("binary junk") << header + first + QByteArray("\x00\xff\x01,\"\x80\r\n", 8) +
+                                        second
+                                 << QByteArray("NAME\t0\n") << both;
+    QTest::newRow("broken quotes") << header + "\"2026-12-13T10:00:00.000+01:00,0\r\n" + second
+                                   << QByteArray("NAME\t0\n") << QStringList{"2\t1 +"};
+    QTest::newRow("state with junk and a missing file")
+        << header + first << QByteArray("\x01garbage\nseries-gone.csv\t0\nNAME\t0\nNAME\tx\n")
+        << QStringList{"1\t0"};
+    QTest::newRow("state pointing outside the folder")
+        << header + first << QByteArray("../series-x.csv\t0\n") << QStringList();
+    QTest::newRow("offset past the end")
+        << header + first << QByteArray("NAME\t99999\n") << QStringList();
+}
+
+void TestRecording::damagedRecordingGivesWhatParses() {
+    QFETCH(QByteArray, recording);
+    QFETCH(QByteArray, state);
+    QFETCH(QStringList, lines);
+    const QString name = QStringLiteral("series-2026-12-13-100000.csv");
+    QVERIFY(QDir().mkpath(Folder()));
+    QFile file(Folder() + '/' + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(recording);
+    file.close();
+    QFile stateFile(Folder() + QStringLiteral("/unstored-list"));
+    QVERIFY(stateFile.open(QIODevice::WriteOnly));
+    stateFile.write(QByteArray(state).replace("NAME", name.toUtf8()));
+    stateFile.close();
+
+    Restart();
+    QCOMPARE(RecoveryQuestions(), lines.isEmpty() ? 0 : 1);
+    QCOMPARE(F().ListLines(), lines);
+}
+
+void TestRecording::killedMidSeriesGivesReadingsBack() {
+    // Exact readings, so that what comes back can be told from what was sent.
+    QStringList sent;
+    for (int i = 1; i <= 40; ++i)
+        sent << QString::number(i) + QStringLiteral(".25 V");
+    F().simulator.QueueReadings(sent);
+    F().simulator.ClearRecords();
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), F().dataHome.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(SERIES_CHILD),
+                {F().simulator.TerminalPath(), QString::number(sent.size())});
+    QVERIFY(child.waitForStarted());
+    // Reading k is on the disk before reading k+1 is asked for.
+    QTRY_VERIFY_WITH_TIMEOUT(F().ReadingTimes().size() >= 4, 30000);
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    const int asked = int(F().ReadingTimes().size());
+    QVERIFY(asked < sent.size());
+
+    QCoreApplication::setApplicationName(QStringLiteral("Ampelio"));
+    F().prompts.answers = {PromptAnswer::Yes};
+    Restart();
+    QCoreApplication::setApplicationName(QString());
+    QCOMPARE(RecoveryQuestions(), 1);
+    const QStringList lines = F().ListLines();
+    // Every reading asked for before the last one is back, in order, with its nominal time.
+    QVERIFY2(lines.size() >= asked - 1 && lines.size() <= asked, qPrintable(lines.join('|')));
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(lines.at(i), QString::number(i + 1) + ".25" + Tab + QString::number(i));
+    QCOMPARE(F().Child<QLabel>("TitreMesure")->text(), QStringLiteral("MEASUREMENTS (V, s)"));
+}
+
+QTEST_MAIN(TestRecording)
+#include "tst_recording.moc"
