@@ -87,6 +87,10 @@ void PlotWindow::CreateChart() {
     chart->legend()->setAlignment(Qt::AlignBottom);
     m_curveSeries = new QLineSeries(chart);
     m_curveSeries->setName(QStringLiteral("Measurements"));
+    // A thin pen is drawn straight away; a wider one is stroked point by point.
+    QPen curvePen(QColor(32, 96, 192), 1);
+    curvePen.setCosmetic(true);
+    m_curveSeries->setPen(curvePen);
     m_markedSeries = new QScatterSeries(chart);
     m_markedSeries->setName(QStringLiteral("Marked"));
     m_markedSeries->setColor(QColor(255, 0, 0));
@@ -112,7 +116,6 @@ void PlotWindow::CreateChart() {
         series->attachAxis(m_valueAxis);
     }
     m_view = new QChartView(chart, this);
-    m_view->setRenderHint(QPainter::Antialiasing);
 }
 
 QWidget *PlotWindow::CreateStatistics() {

@@ -50,6 +50,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    static constexpr int EnvelopeBuckets = 400;
+
     void CreateChart();
     QWidget *CreateStatistics();
     void Add(const RecordedReading &reading);
@@ -61,8 +63,9 @@ private:
     const ListReadings &m_readings;
     std::function<PlotThresholds()> m_thresholds;
     Prompts &m_prompts;
-    CurveEnvelope m_curve;
-    CurveEnvelope m_marked;
+    // A few hundred buckets: more points than the curve has pixels across would only cost time.
+    CurveEnvelope m_curve{EnvelopeBuckets};
+    CurveEnvelope m_marked{EnvelopeBuckets};
     bool m_refreshPending = false;
 
     QChartView *m_view = nullptr;

@@ -36,6 +36,8 @@ public:
     // The recording of every reading; storing the list and a normal exit tell it so.
     Recorder &Recording() { return m_recorder; }
     ListReadings &ListData() { return m_listReadings; }
+    // Where the acquisition tells of each reading it puts into the list.
+    ReadingObserver &ReadingLog() { return m_readingRecorder; }
     ListContextMenu &ListMenu() { return *m_listMenu; }
 
 private:

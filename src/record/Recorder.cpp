@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace {
@@ -37,7 +40,9 @@ Recorder::Recorder(const QString &folder, std::function<void(const QString &)> r
     : m_folder(folder)
     , m_reportOff(std::move(reportOff)) {}
 
-Recorder::~Recorder() = default;
+Recorder::~Recorder() {
+    CloseAll();
+}
 
 QString Recorder::DefaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
@@ -70,10 +75,8 @@ void Recorder::Record(const RecordedReading &reading, const RecordingHeader &hea
         return;
     QFile &file = *recording->file;
     if (recording->header != header) {
-        if (!WriteLine(file, HeaderLines(header))) {
-            TurnOff(file.errorString());
+        if (!WriteLine(file, HeaderLines(header)))
             return;
-        }
         recording->header = header;
     }
 
@@ -87,12 +90,15 @@ void Recorder::Record(const RecordedReading &reading, const RecordingHeader &hea
         if (!WriteState())
             return;
     }
-    if (!WriteLine(file, CsvRecord(ReadingFields(reading))))
-        TurnOff(file.errorString());
+    WriteLine(file, CsvRecord(ReadingFields(reading)));
 }
 
 Recorder::OpenRecording *Recorder::Open(const QString &name, bool series) {
     OpenRecording &recording = series ? m_series : m_oneShots;
+    if (const QString failed = FinishSync(); !failed.isEmpty()) {
+        TurnOff(failed);
+        return nullptr;
+    }
     recording = OpenRecording();
     if (!QDir().mkpath(m_folder)) {
         TurnOff(QStringLiteral("cannot make the folder ") + m_folder);
@@ -113,10 +119,8 @@ Recorder::OpenRecording *Recorder::Open(const QString &name, bool series) {
         if (file->read(1) != "\n")
             start = "\r\n";
     }
-    if (!start.isEmpty() && !WriteLine(*file, start)) {
-        TurnOff(file->errorString());
+    if (!start.isEmpty() && !WriteLine(*file, start))
         return nullptr;
-    }
     recording.file = std::move(file);
     return &recording;
 }
@@ -130,14 +134,36 @@ QString Recorder::NewSeriesName(const QDateTime &time) const {
 }
 
 bool Recorder::WriteLine(QFile &file, const QByteArray &bytes) {
-    // Through to the disk: a crash or a power cut loses at most the reading under way.
-    return file.write(bytes) == bytes.size() && file.flush() && ::fdatasync(file.handle()) == 0;
+    if (const QString failed = FinishSync(); !failed.isEmpty()) {
+        TurnOff(failed);
+        return false;
+    }
+    // In the system's hands at once, so that the program's own end loses nothing; on the disk
+    // before the next line, so that a power cut loses at most the reading under way.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        TurnOff(file.errorString());
+        return false;
+    }
+    const int descriptor = file.handle();
+    m_sync = std::async(std::launch::async, [descriptor] {
+        return ::fdatasync(descriptor) == 0 ? QString() : QString::fromLocal8Bit(strerror(errno));
+    });
+    return true;
+}
+
+QString Recorder::FinishSync() {
+    return m_sync.valid() ? m_sync.get() : QString();
+}
+
+void Recorder::CloseAll() {
+    FinishSync();
+    m_series = OpenRecording();
+    m_oneShots = OpenRecording();
 }
 
 void Recorder::TurnOff(const QString &reason) {
     m_off = true;
-    m_series = OpenRecording();
-    m_oneShots = OpenRecording();
+    CloseAll();
     if (m_reportOff)
         m_reportOff(reason);
 }
@@ -186,8 +212,7 @@ void Recorder::ListStored() {
 }
 
 void Recorder::NormalExit() {
-    m_series = OpenRecording();
-    m_oneShots = OpenRecording();
+    CloseAll();
     m_segments.clear();
     RemoveState();
 }

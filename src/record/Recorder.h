@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 // Lines of a recording's header, "# name: value" each.
@@ -74,6 +75,9 @@ private:
     OpenRecording *Open(const QString &name, bool series);
     QString NewSeriesName(const QDateTime &time) const;
     bool WriteLine(QFile &file, const QByteArray &bytes);
+    // Waits for the disk to hold the last line written; the reason when it could not.
+    QString FinishSync();
+    void CloseAll();
     void TurnOff(const QString &reason);
 
     QString m_folder;
@@ -85,4 +89,7 @@ private:
     // segment run to the next segment of the same file, or to its end.
     QList<Segment> m_segments;
     bool m_listStored = false;
+    // The last line's way from the system's cache to the disk, which runs beside the program
+    // (the next reading is a second or more away) and is awaited before the next line.
+    std::future<QString> m_sync;
 };
