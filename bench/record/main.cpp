@@ -1,6 +1,8 @@
 // Fills the measurement list to its last lines with the plot window open, then times each of
 // the last readings through the path the acquisition takes: the list line, the recorder (the
-// line written and handed to the disk) and the plot and statistics, drawing included.
+// line written and handed to the disk) and the plot and statistics, drawing included. The timed
+// readings come 50 ms apart (a series spaces them a second or more), so that each finds the
+// disk done with the line before, as in use.
 //
 // Usage: bench-record [timed readings, default 200]
 // Last line: "ms per reading, recorder + plot at 32767 points: N" (the median).
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -76,14 +79,26 @@ int main(int argc, char *argv[]) {
     QCoreApplication::processEvents();
     out << "filled " << (total - timed) << " readings in " << clock.elapsed() << " ms\n";
 
-    QList<double> costs;
+    // The whole cost, and its parts: the list line, the recorder with the plot's bookkeeping,
+    // and the turn of the event loop in which the list and the plot draw themselves.
+    QList<double> costs, listCosts, recordCosts, drawCosts;
     for (int index = total - timed; index < total; ++index) {
+        const TakenReading taken = Reading(index, TakenReading::Kind::SeriesNext);
         clock.restart();
-        add(index);
-        // The plot and the list draw themselves here, as between two readings of a series.
+        window.AppendListLine(taken.listLine);
+        const qint64 listed = clock.nsecsElapsed();
+        log.ReadingTaken(taken);
+        const qint64 recorded = clock.nsecsElapsed();
         QCoreApplication::processEvents();
-        costs << clock.nsecsElapsed() / 1e6;
+        const qint64 drawn = clock.nsecsElapsed();
+        costs << drawn / 1e6;
+        listCosts << listed / 1e6;
+        recordCosts << (recorded - listed) / 1e6;
+        drawCosts << (drawn - recorded) / 1e6;
+        QThread::msleep(50);
     }
+    out << "median ms: list line " << Median(listCosts) << ", recorder and plot data "
+        << Median(recordCosts) << ", drawing " << Median(drawCosts) << '\n';
     out << "list lines " << window.ListCount() << ", plot points "
         << program.ListMenu().Plot()->CurvePoints().size() << ", recording "
         << (program.Recording().IsOff() ? "off" : "on") << '\n';

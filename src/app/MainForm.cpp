@@ -108,8 +108,11 @@ void MainForm::CreateControls() {
     m_zCompteMesures->setText(QStringLiteral("100"));
     m_boutonSauve = Place<QPushButton>(this, "BoutonSauve", FromTwips(7200, 4560, 1455, 495));
     m_listMesures = Place<QListWidget>(this, "ListMesures", FromTwips(2640, 480, 2055, 4710));
-    // Lines of one height: appending to a list of thousands needs no layout of every line.
+    // Qt's list view lays out every line again after each one appended: with lines of one
+    // height and the layout done a hundred lines at a time between events, a reading appended
+    // to a list of thousands does not stall the window.
     m_listMesures->setUniformItemSizes(true);
+    m_listMesures->setLayoutMode(QListView::Batched);
     m_boutonRun = Place<QPushButton>(this, "BoutonRun", FromTwips(5040, 4560, 1935, 495));
     m_zoneDde = Place<QLineEdit>(this, "ZoneDDE", FromTwips(7080, 960, 1455, 375));
     m_zoneDde->setText(QStringLiteral("READY"));

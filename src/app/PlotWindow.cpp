@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScatterSeries>
@@ -125,6 +126,9 @@ QWidget *PlotWindow::CreateStatistics() {
         auto *value = new QLabel(panel);
         value->setObjectName(name);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Room for the longest value a reading can give, so that the texts are never cut.
+        value->setMinimumWidth(
+            value->fontMetrics().horizontalAdvance(QStringLiteral("-0.000000000000001 Ohm")));
         form->addRow(caption, value);
         m_statistics << value;
     }
@@ -200,26 +204,34 @@ void PlotWindow::RefreshAxes(const PlotThresholds &thresholds) {
     double high = levels.isEmpty() ? 1.0 : *std::max_element(levels.begin(), levels.end());
     const double margin = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.01, 1e-9);
     m_valueAxis->setRange(low - margin, high + margin);
+    m_valueAxis->applyNiceNumbers();
 
-    QString unit;
-    for (auto reading = readings.crbegin(); reading != readings.crend() && unit.isEmpty();
+    m_valueUnit.clear();
+    for (auto reading = readings.crbegin(); reading != readings.crend() && m_valueUnit.isEmpty();
          ++reading)
-        unit = reading->unit;
-    m_valueAxis->setTitleText(unit.isEmpty() ? QStringLiteral("Value")
-                                             : QStringLiteral("Value (") + unit + QLatin1Char(')'));
+        m_valueUnit = reading->unit;
+    m_valueAxis->setTitleText(m_valueUnit.isEmpty()
+                                  ? QStringLiteral("Value")
+                                  : QStringLiteral("Value (") + m_valueUnit + QLatin1Char(')'));
 }
 
 void PlotWindow::RefreshStatistics() {
     const ReadingStatistics &statistics = m_readings.Statistics();
+    const QString unit = m_valueUnit.isEmpty() ? QString() : QLatin1Char(' ') + m_valueUnit;
     const bool any = statistics.Count() > 0;
-    const auto number = [any](double value) {
-        return any ? GeneralNumberFormat(value) : QString();
+    // Extremes are readings and keep their digits; mean and deviation get six, more than the
+    // instrument's display has.
+    const auto reading = [&](double value) {
+        return any ? GeneralNumberFormat(value) + unit : QString();
+    };
+    const auto derived = [&](double value) {
+        return any ? QLocale().toString(value, 'g', 6) + unit : QString();
     };
     const QStringList texts = {QString::number(statistics.Count()),
-                               number(statistics.Minimum()),
-                               number(statistics.Maximum()),
-                               number(statistics.Mean()),
-                               number(statistics.StandardDeviation()),
+                               reading(statistics.Minimum()),
+                               reading(statistics.Maximum()),
+                               derived(statistics.Mean()),
+                               derived(statistics.StandardDeviation()),
                                QString::number(statistics.AboveMaximum()),
                                QString::number(statistics.BelowMinimum()),
                                QString::number(statistics.Overloads())};

@@ -67,6 +67,8 @@ private:
     CurveEnvelope m_curve{EnvelopeBuckets};
     CurveEnvelope m_marked{EnvelopeBuckets};
     bool m_refreshPending = false;
+    // The unit of the latest reading that has one: the value axis's and the statistics'.
+    QString m_valueUnit;
 
     QChartView *m_view = nullptr;
     QLineSeries *m_curveSeries = nullptr;

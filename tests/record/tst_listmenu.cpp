@@ -205,14 +205,10 @@ void TestListMenu::plotOfSeriesWithMarks() {
     QCOMPARE(plot->MaximumLine().first().y(), 2.0);
     QCOMPARE(plot->MinimumLine().first().y(), -2.0);
 
-    const QList<QPair<QString, QString>> statistics = {{"count", "4"},
-                                                       {"minimum", "-3"},
-                                                       {"maximum", "2.5"},
-                                                       {"mean", "0.5"},
-                                                       {"deviation", "2.41522945769824"},
-                                                       {"above", "1"},
-                                                       {"below", "1"},
-                                                       {"overloads", "1"}};
+    const QList<QPair<QString, QString>> statistics = {
+        {"count", "4"},    {"minimum", "-3 V"},        {"maximum", "2.5 V"},
+        {"mean", "0.5 V"}, {"deviation", "2.41523 V"}, {"above", "1"},
+        {"below", "1"},    {"overloads", "1"}};
     for (const auto &[name, text] : statistics)
         QCOMPARE(plot->StatisticText(name), text);
 
@@ -227,7 +223,7 @@ void TestListMenu::plotFollowsTheList() {
     PlotWindow *plot = F().program->ListMenu().Plot();
     TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V")});
     QTRY_COMPARE(plot->CurvePoints().size(), 2);
-    QTRY_COMPARE(plot->StatisticText(QStringLiteral("mean")), QStringLiteral("2"));
+    QTRY_COMPARE(plot->StatisticText(QStringLiteral("mean")), QStringLiteral("2 V"));
     // Deleting the set empties the plot.
     F().Child<QCheckBox>("OneShootOption")->setChecked(false);
     F().prompts.answers = {PromptAnswer::Yes};

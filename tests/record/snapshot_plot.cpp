@@ -1,0 +1,54 @@
+// Not a test: runs a short series against the simulated instrument (its readings wander) with
+// both thresholds set, and saves a picture of the plot window. Usage: snapshot_plot plot.png
+#include "Kv5270Simulator.h"
+#include "Program.h"
+#include "ProgramFont.h"
+#include "ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+int main(int argc, char *argv[]) {
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    QApplication application(argc, argv);
+    if (argc < 2)
+        return 2;
+    QApplication::setFont(ProgramFont());
+    Kv5270Simulator simulator;
+    if (!simulator.Start())
+        return 1;
+    ScriptedPrompts prompts;
+    Program program(prompts);
+    program.Start();
+    MainForm &window = program.MainWindow();
+    const auto child = [&window](const char *name) {
+        return window.findChild<QWidget *>(QLatin1String(name));
+    };
+    qobject_cast<QComboBox *>(child("ComboComx"))->setEditText(simulator.TerminalPath());
+    qobject_cast<QCheckBox *>(child("OneShootOption"))->setChecked(false);
+    qobject_cast<QLineEdit *>(child("ZCompteMesures"))->setText(QStringLiteral("30"));
+    qobject_cast<QLineEdit *>(child("ZValMax"))->setText(QStringLiteral("1.2362"));
+    qobject_cast<QLineEdit *>(child("ZValMin"))->setText(QStringLiteral("1.2352"));
+    qobject_cast<QCheckBox *>(child("CheckVMax"))->setChecked(true);
+    qobject_cast<QCheckBox *>(child("CheckVMin"))->setChecked(true);
+    qobject_cast<QComboBox *>(child("ChoixAction"))->setCurrentIndex(0);
+    program.ListMenu().ShowPlot();
+    qobject_cast<QPushButton *>(child("BoutonRun"))->click();
+
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &application, [&] {
+        if (program.AcqState().AcqRunning == -1)
+            return;
+        program.ListMenu().Plot()->Refresh();
+        program.ListMenu().Plot()->grab().save(QString::fromLocal8Bit(argv[1]));
+        QApplication::quit();
+    });
+    poll.start(500);
+    return QApplication::exec();
+}
