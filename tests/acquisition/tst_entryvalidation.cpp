@@ -166,6 +166,10 @@ void TestEntryValidation::delay_data() {
                                        << "1";
     QTest::newRow("comma locale refuses point") << "de_DE"
                                                 << ".5" << DelayBadFormat << "";
+    QTest::newRow("Swedish, lower-case exponent") << "sv_SE"
+                                                  << "1e1"
+                                                  << ""
+                                                  << "10";
 }
 
 void TestEntryValidation::delay() {

@@ -319,6 +319,7 @@ bool Kv5270Simulator::SendReply(const QByteArray &bytes, Clock::time_point start
 }
 
 void Kv5270Simulator::HangUp() {
-    CloseTerminal();
+    // The flag first: whoever sees the line die may ask at once whether it was hung up.
     m_hungUp = true;
+    CloseTerminal();
 }
