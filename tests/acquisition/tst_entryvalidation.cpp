@@ -166,10 +166,6 @@ void TestEntryValidation::delay_data() {
                                        << "1";
     QTest::newRow("comma locale refuses point") << "de_DE"
                                                 << ".5" << DelayBadFormat << "";
-    QTest::newRow("Swedish, lower-case exponent") << "sv_SE"
-                                                  << "1e1"
-                                                  << ""
-                                                  << "10";
 }
 
 void TestEntryValidation::delay() {
@@ -255,6 +251,11 @@ void TestEntryValidation::thresholds_data() {
                                               << "1,5"
                                               << "1"
                                               << "ZValMax" << ThresholdsBadFormat;
+    QTest::newRow("Swedish, lower-case exponent") << "sv_SE"
+                                                  << "2,5e3"
+                                                  << "1e3"
+                                                  << "ZValMax"
+                                                  << "";
 }
 
 void TestEntryValidation::thresholds() {
