@@ -4,6 +4,7 @@
 #include "PictureBox.h"
 #include "ProgramFont.h"
 #include "Prompts.h"
+#include "TypingLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -50,7 +52,8 @@ QLabel *PlaceLabel(QWidget *parent, const char *name, const QRect &geometry,
 
 QLineEdit *PlaceEntry(QWidget *parent, const char *name, const QRect &geometry, int maxLength) {
     auto *entry = Place<QLineEdit>(parent, name, geometry);
-    entry->setMaxLength(maxLength);
+    // Not QLineEdit's maximum length, which would also cut the texts the program writes.
+    new TypingLimit(entry, maxLength);
     return entry;
 }
 
@@ -224,7 +227,8 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event) {
         if (event->type() == QEvent::FocusOut) {
             // The window losing activation or a popup opening is not the user leaving the box.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                !m_lockingMovesFocus)
                 emit EntryLostFocus(box);
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
@@ -312,13 +316,25 @@ void MainForm::PokeDdeItem(const QString &text) {
 }
 
 void MainForm::LockMainControls() {
+    // Disabling the box that holds the focus moves the focus on: that is not the user leaving
+    // the box, so no check may run (a DDE command must not show a box or rewrite an entry).
+    const QScopedValueRollback<bool> locking(m_lockingMovesFocus, true);
+    if (!m_focusBeforeLock)
+        m_focusBeforeLock = focusWidget();
     for (QWidget *control : std::as_const(m_lockedControls))
         control->setEnabled(false);
+    m_focusAfterLock = focusWidget();
 }
 
 void MainForm::UnlockMainControls() {
+    const QScopedValueRollback<bool> locking(m_lockingMovesFocus, true);
     for (QWidget *control : std::as_const(m_lockedControls))
         control->setEnabled(true);
+    // Back where the user left it, unless the user has put it elsewhere meanwhile.
+    if (m_focusBeforeLock && focusWidget() == m_focusAfterLock)
+        m_focusBeforeLock->setFocus(Qt::OtherFocusReason);
+    m_focusBeforeLock = nullptr;
+    m_focusAfterLock = nullptr;
 }
 
 QString MainForm::PortText() const {
@@ -344,7 +360,7 @@ QString MainForm::EntryText(EntryBox box) const {
 }
 
 void MainForm::SetEntryText(EntryBox box, const QString &text) {
-    Entry(box)->setText(text);
+    TypingLimit::WriteWhole(Entry(box), text);
 }
 
 void MainForm::FocusEntry(EntryBox box) {

@@ -8,6 +8,7 @@
 #include "StatusArea.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class Prompts;
@@ -132,4 +133,9 @@ private:
 
     // The entry controls that an acquisition disables, in their locking order.
     QList<QWidget *> m_lockedControls;
+    // True while locking or unlocking moves the focus: no entry check runs then.
+    bool m_lockingMovesFocus = false;
+    // Where the focus was when the controls were locked, and where the locking put it.
+    QPointer<QWidget> m_focusBeforeLock;
+    QPointer<QWidget> m_focusAfterLock;
 };

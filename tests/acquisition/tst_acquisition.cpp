@@ -42,6 +42,8 @@ private slots:
     void oneShotUnderDdeWithoutPortAnswersErr02();
     void oneShotOnFullListAddsNothing();
     void oneShotOnFullListUnderDde();
+    void ddeOneShotLeavesTheEntryBeingEdited_data();
+    void ddeOneShotLeavesTheEntryBeingEdited();
     void readingsBeyondDoubleKeepTheirText_data();
     void readingsBeyondDoubleKeepTheirText();
     void lostConnectionIsSaid_data();
@@ -176,6 +178,40 @@ void TestAcquisition::oneShotOnFullListUnderDde() {
     QCOMPARE(F().Window().DdeItemText(), QStringLiteral("ERR 02"));
     QVERIFY(F().prompts.shown.isEmpty());
     QVERIFY(F().simulator.Commands().isEmpty());
+}
+
+void TestAcquisition::ddeOneShotLeavesTheEntryBeingEdited_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("count that a check would rewrite") << "ZCompteMesures"
+                                                      << "12.5";
+    QTest::newRow("count that a check would refuse") << "ZCompteMesures"
+                                                     << "abc";
+    QTest::newRow("delay that a check would refuse") << "ZTemps2Mesures"
+                                                     << "0";
+    QTest::newRow("minimum above the maximum") << "ZValMin"
+                                               << "20";
+}
+
+void TestAcquisition::ddeOneShotLeavesTheEntryBeingEdited() {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QLineEdit *entry = F().Entry(box.toLatin1().constData());
+    entry->setFocus();
+    QTRY_VERIFY(entry->hasFocus());
+    QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(entry, text);
+    QCOMPARE(entry->text(), text);
+
+    // As a DDE command runs it: the controls are locked and unlocked around the reading.
+    F().program->Dde().DdeActive = -1;
+    F().program->Acquire().OneShotMeasure();
+    F().program->Dde().DdeActive = 0;
+
+    QCOMPARE(F().ListLines(), QStringList{"1.2345" + Tab + "1"});
+    QVERIFY(F().prompts.shown.isEmpty());
+    QCOMPARE(entry->text(), text);
+    QTRY_VERIFY(entry->hasFocus());
 }
 
 void TestAcquisition::readingsBeyondDoubleKeepTheirText_data() {

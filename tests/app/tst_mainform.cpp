@@ -4,6 +4,7 @@
 #include "ProgramFont.h"
 #include "Prompts.h"
 #include "ScriptedPrompts.h"
+#include "TypingLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,7 +135,7 @@ private slots:
         QCOMPARE(!control->isHidden(), shown);
         QCOMPARE(control->isEnabled(), enabled);
         if (auto *entry = qobject_cast<QLineEdit *>(control); entry && maxLength > 0)
-            QCOMPARE(entry->maxLength(), maxLength);
+            QCOMPARE(qobject_cast<const TypingLimit *>(entry->validator())->Limit(), maxLength);
         QCOMPARE(control->font().bold(), bold);
         QCOMPARE(control->font().family(), QStringLiteral("MS Sans Serif"));
     }
@@ -218,13 +219,57 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         Control("ComboComx")->setFocus();
         QStringList visited;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 9; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(visited,
-                 QStringList({"ZTemps2Mesures", "ZCompteMesures", "BoutonSauve", "ListMesures",
-                              "BoutonRun", "OneShootOption", "AboutButtom", "ZValMax"}));
+        QCOMPARE(visited, QStringList({"ZTemps2Mesures", "ZCompteMesures", "BoutonSauve",
+                                       "ListMesures", "BoutonRun", "OneShootOption", "AboutButtom",
+                                       "Picture5270", "ZValMax"}));
+    }
+
+    void typingLimit_data() {
+        QTest::addColumn<EntryBox>("box");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("written"); // a text the program writes, longer than the limit
+        QTest::newRow("ZTemps2Mesures") << EntryBox::Delay << 2 << " 12 ";
+        QTest::newRow("ZCompteMesures") << EntryBox::Count << 4 << "12345";
+        QTest::newRow("ZValMax") << EntryBox::Max << 7 << "  -12.5  ";
+        QTest::newRow("ZValMin") << EntryBox::Min << 7 << "12345678";
+    }
+    void typingLimit() {
+        QFETCH(EntryBox, box);
+        QFETCH(int, limit);
+        QFETCH(QString, written);
+        auto *entry = Control<QLineEdit>(QString::fromLatin1(QTest::currentDataTag()));
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        m_form->FocusEntry(box);
+        QTRY_COMPARE(QApplication::focusWidget(), entry);
+
+        // Typing stops at the limit, pasting too.
+        entry->clear();
+        QTest::keyClicks(entry, QStringLiteral("123456789"));
+        QCOMPARE(entry->text(), QStringLiteral("123456789").left(limit));
+        entry->selectAll();
+        entry->insert(QStringLiteral("987654321"));
+        QCOMPARE(entry->text(), QStringLiteral("123456789").left(limit));
+
+        // A text the program writes is kept whole, blanks included; the user may shorten it or
+        // change it in place, never lengthen it.
+        m_form->SetEntryText(box, written);
+        QCOMPARE(m_form->EntryText(box), written);
+        entry->end(false);
+        QTest::keyClick(entry, Qt::Key_5);
+        QCOMPARE(entry->text(), written);
+        QTest::keyClick(entry, Qt::Key_Backspace);
+        const QString shortened = written.chopped(1);
+        QCOMPARE(entry->text(), shortened);
+        QTest::keyClick(entry, Qt::Key_7);
+        QCOMPARE(entry->text(), shortened);
+        entry->setSelection(0, 1);
+        QTest::keyClick(entry, Qt::Key_7);
+        QCOMPARE(entry->text(), QLatin1Char('7') + shortened.mid(1));
     }
 
     void timerAcq() {
@@ -458,6 +503,54 @@ private slots:
         QTest::mouseRelease(Control("Picture5270"), Qt::LeftButton, {}, QPoint(-5, -5));
         QCOMPARE(picture.count(), 1);
         QVERIFY(m_prompts.shown.isEmpty());
+    }
+
+    void pictureClickTakesTheFocusFirst() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QSignalSpy picture(m_form.get(), &MainForm::PictureClicked);
+        QSignalSpy lost(m_form.get(), &MainForm::EntryLostFocus);
+        m_form->FocusEntry(EntryBox::Count);
+        QTRY_COMPARE(QApplication::focusWidget(), Control("ZCompteMesures"));
+
+        // The box being left is checked before the click counts ...
+        QTest::mouseClick(Control("Picture5270"), Qt::LeftButton);
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), Control("Picture5270"));
+        QCOMPARE(picture.count(), 1);
+
+        // ... and when its check puts the focus back, the click does not count.
+        m_form->FocusEntry(EntryBox::Count);
+        QTRY_COMPARE(QApplication::focusWidget(), Control("ZCompteMesures"));
+        connect(m_form.get(), &MainForm::EntryLostFocus, this,
+                [this](EntryBox box) { m_form->FocusEntry(box); });
+        QTest::mouseClick(Control("Picture5270"), Qt::LeftButton);
+        QCOMPARE(lost.count(), 2);
+        QCOMPARE(QApplication::focusWidget(), Control("ZCompteMesures"));
+        QCOMPARE(picture.count(), 1);
+    }
+
+    void lockingMovesNoCheckAndKeepsTheFocus() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QSignalSpy lost(m_form.get(), &MainForm::EntryLostFocus);
+        m_form->FocusEntry(EntryBox::Max);
+        QTRY_COMPARE(QApplication::focusWidget(), Control("ZValMax"));
+        m_form->LockMainControls();
+        QVERIFY(!Control("ZValMax")->hasFocus());
+        m_form->UnlockMainControls();
+        QCOMPARE(QApplication::focusWidget(), Control("ZValMax"));
+        QCOMPARE(lost.count(), 0);
+
+        // Put elsewhere by the user meanwhile, the focus stays there.
+        m_form->LockMainControls();
+        QWidget *elsewhere = QApplication::focusWidget() == Control("BoutonRun")
+                                 ? Control("ListMesures")
+                                 : Control("BoutonRun");
+        elsewhere->setFocus(Qt::MouseFocusReason);
+        m_form->UnlockMainControls();
+        QCOMPARE(QApplication::focusWidget(), elsewhere);
+        QCOMPARE(lost.count(), 0);
     }
 
     void oneShotClickFollowsEveryChange() {
