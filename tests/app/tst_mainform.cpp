@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -97,7 +98,7 @@ private slots:
         row("ListMesures", "QListWidget", 2640, 480, 2055, 4710, QString());
         row("BoutonRun", "QPushButton", 5040, 4560, 1935, 495, "Start one measure");
         row("ZoneDDE", "QLineEdit", 7080, 960, 1455, 375, "READY", false, false);
-        row("OneShootOption", "QCheckBox", 7200, 3960, 1215, 255, "One-shot");
+        row("OneShootOption", "CaptionLeftCheckBox", 7200, 3960, 1215, 255, "One-shot");
         row("AboutButtom", "QPushButton", 840, 4800, 1335, 495, "About", true, true, 0, false);
         row("Picture5270", "PictureBox", 4920, 480, 1740, 930, QString());
         row("ZValMax", "QLineEdit", 5280, 3120, 855, 285, "0", true, true, 7);
@@ -144,7 +145,6 @@ private slots:
         QVERIFY(Control<QComboBox>("ComboComx")->isEditable());
         QVERIFY(!Control<QComboBox>("ChoixAction")->isEditable());
         QVERIFY(Control<QCheckBox>("OneShootOption")->isChecked());
-        QCOMPARE(Control("OneShootOption")->layoutDirection(), Qt::RightToLeft);
         QVERIFY(!Control<QCheckBox>("CheckVMax")->isChecked());
         QVERIFY(!Control<QCheckBox>("CheckVMin")->isChecked());
         QCOMPARE(Control("Picture5270")->cursor().shape(), Qt::CrossCursor);
@@ -163,6 +163,46 @@ private slots:
         QCOMPARE(m_form->childAt(Control("ZValMax")->geometry().center()), Control("ZValMax"));
         QCOMPARE(m_form->childAt(Control("ListMesures")->geometry().center()),
                  Control<QListWidget>("ListMesures")->viewport());
+    }
+
+    void labelsLieBelowTheControls() {
+        const QObjectList stacking = m_form->children(); // bottom first
+        int overlaps = 0;
+        for (QLabel *label : m_form->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            for (QWidget *control : m_form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (qobject_cast<QLabel *>(control) || control->objectName().startsWith("Shape") ||
+                    !control->geometry().intersects(label->geometry()))
+                    continue;
+                ++overlaps;
+                QVERIFY2(stacking.indexOf(label) < stacking.indexOf(control),
+                         qPrintable(label->objectName() + " over " + control->objectName()));
+            }
+        }
+        QVERIFY(overlaps >= 3); // LabelComm, LabelAction and TitreMesure touch their controls
+    }
+
+    void oneShotCaptionLeftBoxRight() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        auto *option = Control<QCheckBox>("OneShootOption");
+        const QImage shot = option->grab().toImage();
+        const int indicatorWidth = option->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        // The caption's dark red ink, and everything that is not background.
+        int captionLeft = shot.width(), captionRight = -1, inkRight = -1;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 120 && c.green() < 90 && c.blue() < 90) {
+                    captionLeft = qMin(captionLeft, x);
+                    captionRight = qMax(captionRight, x);
+                }
+                if (c != QColor(192, 192, 192))
+                    inkRight = qMax(inkRight, x);
+            }
+        }
+        QVERIFY2(captionLeft <= 2, qPrintable(QString::number(captionLeft)));
+        QVERIFY(captionRight < shot.width() - indicatorWidth);
+        QVERIFY(inkRight >= shot.width() - 2); // the box reaches the right edge
     }
 
     void colours_data() {

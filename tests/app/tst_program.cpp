@@ -45,9 +45,10 @@ private slots:
         QCOMPARE(validation.DelayChanged, qint16(0));
         QCOMPARE(window.DdeItemText(), QStringLiteral("READY"));
 
+        // Centred as a whole, frame included.
         const QRect screen = window.screen()->availableGeometry();
-        QVERIFY(qAbs(window.geometry().center().x() - screen.center().x()) <= 1);
-        QVERIFY(qAbs(window.geometry().center().y() - screen.center().y()) <= 1);
+        QVERIFY(qAbs(window.frameGeometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(window.frameGeometry().center().y() - screen.center().y()) <= 1);
 
         auto *ports = window.findChild<QComboBox *>(QStringLiteral("ComboComx"));
         QTRY_VERIFY(ports->hasFocus() || ports->lineEdit()->hasFocus());
