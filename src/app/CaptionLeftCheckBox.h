@@ -9,12 +9,13 @@ class CaptionLeftCheckBox : public QCheckBox {
 public:
     using QCheckBox::QCheckBox;
 
-    // Where the box and the caption are drawn.
-    QRect IndicatorRect() const;
-    QRect CaptionRect() const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     // The whole control answers a click, caption included.
     bool hitButton(const QPoint &position) const override;
+
+private:
+    // Where the box and the caption are drawn.
+    QRect IndicatorRect() const;
+    QRect CaptionRect() const;
 };

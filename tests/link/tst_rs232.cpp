@@ -223,7 +223,7 @@ void Rs232Test::anotherDeviceWhileHeldGives3() {
     QCOMPARE(fresh.OpenComPort(otherDevice), qint16(0));
     QCOMPARE(Transact(fresh, QStringLiteral("I?")),
              QStringLiteral("KV5270 DIGITAL MULTIMETER SIMULATED V1.0"));
-    QVERIFY(other.Commands().size() == 1);
+    QCOMPARE(other.Commands().size(), 1);
 }
 
 void Rs232Test::nonTerminalGives1AndKeepsTheHeldPort() {
