@@ -1,8 +1,8 @@
 // Fills the measurement list to its last lines with the plot window open, then times each of
 // the last readings through the path the acquisition takes: the list line, the recorder (the
 // line written and handed to the disk) and the plot and statistics, drawing included. The timed
-// readings come 50 ms apart (a series spaces them a second or more), so that each finds the
-// disk done with the line before, as in use.
+// readings come 50 ms apart with the event loop running between them (a series spaces them a
+// second or more), so that each finds the disk and the list done with the one before, as in use.
 //
 // Usage: bench-record [timed readings, default 200]
 // Last line: "ms per reading, recorder + plot at 32767 points: N" (the median).
@@ -13,9 +13,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +77,9 @@ int main(int argc, char *argv[]) {
     clock.start();
     for (int index = 0; index < total - timed; ++index)
         add(index);
-    QCoreApplication::processEvents();
+    QEventLoop settle;
+    QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+    settle.exec();
     out << "filled " << (total - timed) << " readings in " << clock.elapsed() << " ms\n";
 
     // The whole cost, and its parts: the list line, the recorder with the plot's bookkeeping,
@@ -95,7 +98,10 @@ int main(int argc, char *argv[]) {
         listCosts << listed / 1e6;
         recordCosts << (recorded - listed) / 1e6;
         drawCosts << (drawn - recorded) / 1e6;
-        QThread::msleep(50);
+        // Between readings the event loop runs, as it does between the ticks of a series.
+        QEventLoop gap;
+        QTimer::singleShot(50, &gap, &QEventLoop::quit);
+        gap.exec();
     }
     out << "median ms: list line " << Median(listCosts) << ", recorder and plot data "
         << Median(recordCosts) << ", drawing " << Median(drawCosts) << '\n';

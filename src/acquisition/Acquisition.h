@@ -48,6 +48,8 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // After a failed reading: a status line when the connection itself was lost.
+    void ReportLostConnection();
     void ScheduleSlot(int slot);
     void SetListTitle(const QString &unitPart);
     void AppendReading(TakenReading::Kind kind, const QString &reading, const QString &line,
