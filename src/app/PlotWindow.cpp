@@ -38,6 +38,13 @@ const QList<QPair<QString, QString>> StatisticRows = {
     {QStringLiteral("overloads"), QStringLiteral("Overloads")},
 };
 
+// An axis that shows [shownLow, shownHigh] stays as it is for [low, high] when it holds it and is
+// at most `slack` times as wide: an axis that keeps still needs no new labels, and a new reading
+// then costs only its curve.
+bool AxisKeeps(double shownLow, double shownHigh, double low, double high, double slack) {
+    return shownLow <= low && high <= shownHigh && shownHigh - shownLow <= slack * (high - low);
+}
+
 qreal TimeOf(const RecordedReading &reading) {
     return qreal(reading.time.toMSecsSinceEpoch());
 }
@@ -191,7 +198,10 @@ void PlotWindow::RefreshAxes(const PlotThresholds &thresholds) {
         first = first.addSecs(-30);
         last = last.addSecs(30);
     }
-    m_timeAxis->setRange(first, last);
+    const qint64 span = first.msecsTo(last);
+    if (!AxisKeeps(m_timeAxis->min().toMSecsSinceEpoch(), m_timeAxis->max().toMSecsSinceEpoch(),
+                   first.toMSecsSinceEpoch(), last.toMSecsSinceEpoch(), 1.5))
+        m_timeAxis->setRange(first, last.addMSecs(span / 10));
 
     QList<double> levels;
     if (statistics.Count() > 0)
@@ -203,16 +213,20 @@ void PlotWindow::RefreshAxes(const PlotThresholds &thresholds) {
     double low = levels.isEmpty() ? 0.0 : *std::min_element(levels.begin(), levels.end());
     double high = levels.isEmpty() ? 1.0 : *std::max_element(levels.begin(), levels.end());
     const double margin = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.01, 1e-9);
-    m_valueAxis->setRange(low - margin, high + margin);
-    m_valueAxis->applyNiceNumbers();
+    if (!AxisKeeps(m_valueAxis->min(), m_valueAxis->max(), low - margin, high + margin, 4)) {
+        m_valueAxis->setRange(low - margin, high + margin);
+        m_valueAxis->applyNiceNumbers();
+    }
 
     m_valueUnit.clear();
     for (auto reading = readings.crbegin(); reading != readings.crend() && m_valueUnit.isEmpty();
          ++reading)
         m_valueUnit = reading->unit;
-    m_valueAxis->setTitleText(m_valueUnit.isEmpty()
-                                  ? QStringLiteral("Value")
-                                  : QStringLiteral("Value (") + m_valueUnit + QLatin1Char(')'));
+    const QString title = m_valueUnit.isEmpty()
+                              ? QStringLiteral("Value")
+                              : QStringLiteral("Value (") + m_valueUnit + QLatin1Char(')');
+    if (m_valueAxis->titleText() != title)
+        m_valueAxis->setTitleText(title);
 }
 
 void PlotWindow::RefreshStatistics() {

@@ -55,6 +55,12 @@ public:
         return Child<QPushButton>("BoutonRun")->property("programText").toString();
     }
     void ClickRun() { Child<QPushButton>("BoutonRun")->click(); }
+    // One one-shot for each of the exact readings given.
+    void TakeOneShots(const QStringList &readings) {
+        simulator.QueueReadings(readings);
+        for (int i = 0; i < readings.size(); ++i)
+            ClickRun();
+    }
 
     // Times of the reading queries the instrument received.
     QList<std::chrono::steady_clock::time_point> ReadingTimes() const {

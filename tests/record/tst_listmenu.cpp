@@ -38,7 +38,6 @@ private slots:
 private:
     ProgramFixture &F() { return *m_fixture; }
     QListWidget &List() { return F().Window().MeasurementList(); }
-    void TakeOneShots(const QStringList &readings);
     void RunSeries(const QStringList &readings);
 
     std::unique_ptr<ProgramFixture> m_fixture;
@@ -54,12 +53,6 @@ void TestListMenu::init() {
 void TestListMenu::cleanup() {
     m_fixture.reset();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-}
-
-void TestListMenu::TakeOneShots(const QStringList &readings) {
-    F().simulator.QueueReadings(readings);
-    for (int i = 0; i < readings.size(); ++i)
-        F().ClickRun();
 }
 
 // A series 1 s apart; maximum 2 and minimum -2 marked.
@@ -88,7 +81,7 @@ void TestListMenu::menuOpens() {
     QFETCH(bool, byKey);
     QFETCH(bool, empty);
     if (!empty)
-        TakeOneShots({QStringLiteral("1.5 V")});
+        F().TakeOneShots({QStringLiteral("1.5 V")});
     // The window system turns the Menu key into a keyboard context-menu request to the
     // focused list, a right click into a mouse one on its viewport.
     const QPoint at(10, 10);
@@ -118,7 +111,7 @@ void TestListMenu::copy_data() {
 void TestListMenu::copy() {
     QFETCH(QList<int>, selected);
     QFETCH(QString, text);
-    TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V"), QStringLiteral("3.5 V")});
+    F().TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V"), QStringLiteral("3.5 V")});
     for (const int row : selected)
         List().item(row)->setSelected(true);
     F().program->ListMenu().Copy();
@@ -141,8 +134,8 @@ void TestListMenu::exportReadsBack() {
     QFETCH(QString, chosenName);
     QFETCH(QString, writtenName);
     QLocale::setDefault(locale);
-    TakeOneShots({QStringLiteral("12.34 mV"), QStringLiteral("-1.5 KOhm"), QStringLiteral(" O.L"),
-                  QStringLiteral("3.25 uA")});
+    F().TakeOneShots({QStringLiteral("12.34 mV"), QStringLiteral("-1.5 KOhm"),
+                      QStringLiteral(" O.L"), QStringLiteral("3.25 uA")});
     F().prompts.savePaths = {m_folder.filePath(chosenName)};
     F().program->ListMenu().ExportCsv();
     QCOMPARE(F().prompts.shown.size(), 1);
@@ -170,7 +163,7 @@ void TestListMenu::exportReadsBack() {
 }
 
 void TestListMenu::exportToUnwritablePathSays() {
-    TakeOneShots({QStringLiteral("1.5 V")});
+    F().TakeOneShots({QStringLiteral("1.5 V")});
     const QString path = m_folder.filePath(QStringLiteral("missing/folder/x.csv"));
     F().prompts.savePaths = {path};
     F().program->ListMenu().ExportCsv();
@@ -221,7 +214,7 @@ void TestListMenu::plotOfSeriesWithMarks() {
 void TestListMenu::plotFollowsTheList() {
     F().program->ListMenu().ShowPlot();
     PlotWindow *plot = F().program->ListMenu().Plot();
-    TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V")});
+    F().TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V")});
     QTRY_COMPARE(plot->CurvePoints().size(), 2);
     QTRY_COMPARE(plot->StatisticText(QStringLiteral("mean")), QStringLiteral("2 V"));
     // Deleting the set empties the plot.
@@ -242,7 +235,7 @@ void TestListMenu::pictureSaved_data() {
 void TestListMenu::pictureSaved() {
     QFETCH(QString, format);
     QFETCH(QByteArray, start);
-    TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V")});
+    F().TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V")});
     F().program->ListMenu().ShowPlot();
     const QString path = m_folder.filePath(QStringLiteral("plot"));
     F().prompts.savePaths = {path};

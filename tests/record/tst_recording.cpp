@@ -49,7 +49,6 @@ private slots:
 private:
     ProgramFixture &F() { return *m_fixture; }
     QString Folder() { return F().program->Recording().Folder(); }
-    void TakeOneShots(const QStringList &readings);
     // The program ends without its exit sequence and starts again on the same folder.
     void Restart();
     int RecoveryQuestions() const;
@@ -66,12 +65,6 @@ void TestRecording::init() {
 void TestRecording::cleanup() {
     m_fixture.reset();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-}
-
-void TestRecording::TakeOneShots(const QStringList &readings) {
-    F().simulator.QueueReadings(readings);
-    for (int i = 0; i < readings.size(); ++i)
-        F().ClickRun();
 }
 
 void TestRecording::Restart() {
@@ -174,9 +167,9 @@ void TestRecording::unwritableFolderTurnsRecordingOff() {
         return F().Window().StatusLines().filter(QStringLiteral("Recording is off: "));
     };
 
-    TakeOneShots({QStringLiteral("1.5 V")});
+    F().TakeOneShots({QStringLiteral("1.5 V")});
     QCOMPARE(offLines().size(), 1);
-    TakeOneShots({QStringLiteral("2.5 V")});
+    F().TakeOneShots({QStringLiteral("2.5 V")});
     QCOMPARE(offLines().size(), 0);
 
     QCOMPARE(F().ListLines(), QStringList({"1.5" + Tab + "1", "2.5" + Tab + "2"}));
@@ -205,12 +198,12 @@ void TestRecording::unstoredListOffered() {
     QFETCH(int, offered);
     QFETCH(bool, askedAgain);
 
-    TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V"), QStringLiteral("12.5 mV")});
+    F().TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V"), QStringLiteral("12.5 mV")});
     QStringList lines = F().ListLines();
     if (before.startsWith(QLatin1String("store")))
         F().program->Recording().ListStored();
     if (before == QLatin1String("store+1")) {
-        TakeOneShots({QStringLiteral("4.5 V")});
+        F().TakeOneShots({QStringLiteral("4.5 V")});
         lines = F().ListLines();
     }
     if (before == QLatin1String("exit"))
@@ -239,7 +232,7 @@ void TestRecording::unstoredListOffered() {
         QCOMPARE(F().program->AcqState().ListNotSaved, qint16(-1));
         QCOMPARE(F().program->ListData().Readings().size(), offered);
         // The next one-shot follows the restored lines.
-        TakeOneShots({QStringLiteral("5.5 V")});
+        F().TakeOneShots({QStringLiteral("5.5 V")});
         QCOMPARE(F().ListLines().last(), "5.5" + Tab + QString::number(offered + 1));
     }
 

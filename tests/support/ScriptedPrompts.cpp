@@ -2,6 +2,12 @@
 
 #include <QDialog>
 
+void ScriptedPrompts::Open(const ShownPrompt &prompt) {
+    shown.append(prompt);
+    if (whileOpen)
+        whileOpen(prompt);
+}
+
 PromptAnswer ScriptedPrompts::MessageBox(PromptIcon icon, PromptButtons buttons,
                                          const QString &title, const QString &text) {
     ShownPrompt prompt;
@@ -10,9 +16,7 @@ PromptAnswer ScriptedPrompts::MessageBox(PromptIcon icon, PromptButtons buttons,
     prompt.buttons = buttons;
     prompt.title = title;
     prompt.text = text;
-    shown.append(prompt);
-    if (whileOpen)
-        whileOpen(prompt);
+    Open(prompt);
     if (!answers.isEmpty())
         return answers.takeFirst();
     return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
@@ -24,9 +28,7 @@ QString ScriptedPrompts::InputBox(const QString &title, const QString &prompt,
     shownPrompt.kind = ShownPrompt::Kind::Input;
     shownPrompt.title = title;
     shownPrompt.text = prompt;
-    shown.append(shownPrompt);
-    if (whileOpen)
-        whileOpen(shownPrompt);
+    Open(shownPrompt);
     return inputs.isEmpty() ? defaultText : inputs.takeFirst();
 }
 
@@ -34,9 +36,7 @@ int ScriptedPrompts::ShowModal(QDialog &dialog) {
     ShownPrompt prompt;
     prompt.kind = ShownPrompt::Kind::Modal;
     prompt.title = dialog.windowTitle();
-    shown.append(prompt);
-    if (whileOpen)
-        whileOpen(prompt);
+    Open(prompt);
     if (!modalResults.isEmpty())
         return modalResults.takeFirst();
     return dialog.exec();
@@ -48,9 +48,7 @@ QString ScriptedPrompts::SaveFileName(const QString &title, const QString &sugge
     prompt.kind = ShownPrompt::Kind::SaveFile;
     prompt.title = title;
     prompt.text = suggestedName;
-    shown.append(prompt);
-    if (whileOpen)
-        whileOpen(prompt);
+    Open(prompt);
     return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
 }
 

@@ -43,4 +43,8 @@ public:
 
     // The titles and texts of the message boxes shown, "title|text" each.
     QStringList Messages() const;
+
+private:
+    // Records a box as shown and lets whileOpen run while it is "open".
+    void Open(const ShownPrompt &prompt);
 };
