@@ -6,6 +6,7 @@
 #include "GuideOpener.h"
 #include "MainWindowServices.h"
 #include "StatusArea.h"
+#include "StorageView.h"
 
 #include <QList>
 #include <QWidget>
@@ -20,7 +21,10 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class MainForm : public QWidget, public MainWindowServices, public AcquisitionView {
+class MainForm : public QWidget,
+                 public MainWindowServices,
+                 public AcquisitionView,
+                 public StorageView {
     Q_OBJECT
 public:
     explicit MainForm(Prompts &prompts, QWidget *parent = nullptr);
@@ -69,6 +73,15 @@ public:
     bool MinThresholdChecked() const override;
     int ActionIndex() const override;
     QTimer &TimerAcq() override { return *m_timerAcq; }
+
+    // StorageView
+    QString WindowTitle() const override { return windowTitle(); }
+    int PortIndex() const override;
+    void SetPortIndex(int index) override;
+    void SetMaxThresholdChecked(bool checked) override;
+    void SetMinThresholdChecked(bool checked) override;
+    void SetActionIndex(int index) override;
+    QStringList ListLines() const override;
 
 signals:
     void RunClicked();

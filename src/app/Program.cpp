@@ -1,17 +1,21 @@
 #include "Program.h"
 
-Program::Program(Prompts &prompts)
+Program::Program(Prompts &prompts, const QString &filesFolder)
     : m_mainForm(prompts)
     , m_protocol(m_serial, m_mainForm, prompts, m_ddeState)
     , m_validation(m_mainForm, prompts, m_acqState)
     , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation, prompts,
-                    m_ddeState, m_acqState) {
+                    m_ddeState, m_acqState)
+    , m_parameters(m_mainForm, prompts, JoinPath(filesFolder, QStringLiteral("KV5270.PAR")))
+    , m_store(m_mainForm, prompts, m_acqState, filesFolder) {
     ConnectAcquisition();
+    ConnectStore();
 }
 
 void Program::Start() {
     m_acqState.AcqRunning = 0;
     m_mainForm.FillMainFormText();
+    m_parameters.RestoParameters();
     m_acqState.ListNotSaved = 0;
     m_mainForm.DdeWriting = 0;
     m_validation.ValidationBusy = 0;

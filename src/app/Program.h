@@ -4,9 +4,12 @@
 
 #include "Acquisition.h"
 #include "AcquisitionState.h"
+#include "AppFilePath.h"
 #include "DdeState.h"
 #include "EntryValidation.h"
 #include "MainForm.h"
+#include "MeasurementFile.h"
+#include "ParametersFile.h"
 #include "Protocol.h"
 #include "RS232.h"
 #include "Reading.h"
@@ -15,10 +18,11 @@ class Prompts;
 
 class Program {
 public:
-    explicit Program(Prompts &prompts);
+    // filesFolder: where the parameters file is kept and the file chooser opens.
+    explicit Program(Prompts &prompts, const QString &filesFolder = AppFolder());
 
-    // Fills the window's texts, clears the program-wide flags and shows the window centred
-    // with the focus in the port choice.
+    // Fills the window's texts, restores the entry parameters, clears the program-wide flags
+    // and shows the window centred with the focus in the port choice.
     void Start();
 
     MainForm &MainWindow() { return m_mainForm; }
@@ -29,9 +33,15 @@ public:
     AcquisitionState &AcqState() { return m_acqState; }
     EntryValidation &Validation() { return m_validation; }
     Acquisition &Acquire() { return m_acquisition; }
+    // The parameters file, written by the exit sequence with MemoParameters.
+    ParametersFile &Parameters() { return m_parameters; }
+    // The Store button's click, which the exit sequence also runs; its outcome tells whether
+    // the exit may go on.
+    MeasurementFile &Store() { return m_store; }
 
 private:
     void ConnectAcquisition();
+    void ConnectStore();
 
     DdeState m_ddeState;
     MainForm m_mainForm;
@@ -42,4 +52,6 @@ private:
     AcquisitionState m_acqState;
     EntryValidation m_validation;
     Acquisition m_acquisition;
+    ParametersFile m_parameters;
+    MeasurementFile m_store;
 };

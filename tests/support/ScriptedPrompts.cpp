@@ -1,6 +1,7 @@
 #include "ScriptedPrompts.h"
 
 #include <QDialog>
+#include <QTimer>
 
 PromptAnswer ScriptedPrompts::MessageBox(PromptIcon icon, PromptButtons buttons,
                                          const QString &title, const QString &text) {
@@ -39,6 +40,13 @@ int ScriptedPrompts::ShowModal(QDialog &dialog) {
         whileOpen(prompt);
     if (!modalResults.isEmpty())
         return modalResults.takeFirst();
+    if (whileModalOpen) {
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            whileModalOpen(dialog);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+    }
     return dialog.exec();
 }
 
