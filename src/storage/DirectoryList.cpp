@@ -24,6 +24,8 @@ DirectoryList::DirectoryList(QWidget *parent)
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
     setIndentation(8);
+    // A flat list of folders: no expand or collapse marks.
+    setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
     // The list is rebuilt once the view has finished with the event that opened the folder.
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
         const QString path = item->data(0, PathRole).toString();
