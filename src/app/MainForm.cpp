@@ -1,11 +1,11 @@
 #include "MainForm.h"
 
+#include "FormLayout.h"
 #include "InstrumentPicture.h"
 #include "PictureBox.h"
 #include "ProductName.h"
 #include "ProgramFont.h"
 #include "Prompts.h"
-#include "Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,13 +26,6 @@
 namespace {
 
 const QString guideFileName = QStringLiteral("Ampelio.htm");
-
-template <class Control> Control *Place(QWidget *parent, const char *name, const QRect &geometry) {
-    auto *control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
-    return control;
-}
 
 QLabel *PlaceLabel(QWidget *parent, const char *name, const QRect &geometry,
                    Qt::Alignment alignment = Qt::AlignLeft) {
@@ -64,12 +57,6 @@ QFrame *PlaceOutline(QWidget *parent, const char *name, const QRect &geometry) {
 void SetCaption(QPushButton *button, const QString &text) {
     button->setText(DisplayText(text));
     button->setProperty("programText", text);
-}
-
-void SetColours(QWidget *widget, QPalette::ColorRole role, const QColor &colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
 }
 
 } // namespace

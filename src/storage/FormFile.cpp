@@ -2,9 +2,9 @@
 
 #include "AppFilePath.h"
 #include "DirectoryList.h"
+#include "FormLayout.h"
 #include "ProductName.h"
 #include "ProgramFont.h"
-#include "Twips.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -15,19 +15,6 @@
 #include <QPushButton>
 
 namespace {
-
-template <class Control> Control *Place(QWidget *parent, const char *name, const QRect &geometry) {
-    auto *control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
-    return control;
-}
-
-void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
 
 QFont LabelFont() {
     QFont font = ProgramRegularFont();
@@ -85,20 +72,20 @@ void FormFile::CreateControls() {
 }
 
 void FormFile::SetColoursAndFonts() {
-    SetColour(this, QPalette::Window, QColor(224, 224, 224));
+    SetColours(this, QPalette::Window, QColor(224, 224, 224));
     setAutoFillBackground(true);
     setFont(ProgramFont());
     for (QWidget *regular : {static_cast<QWidget *>(m_drive5270), static_cast<QWidget *>(m_dir5270),
                              static_cast<QWidget *>(m_listeFile5270)})
         regular->setFont(ProgramRegularFont());
-    SetColour(m_dir5270, QPalette::Base, Qt::white);
-    SetColour(m_dir5270, QPalette::Text, QColor(0, 0, 128));
-    SetColour(m_listeFile5270, QPalette::Text, QColor(192, 0, 192));
+    SetColours(m_dir5270, QPalette::Base, Qt::white);
+    SetColours(m_dir5270, QPalette::Text, QColor(0, 0, 128));
+    SetColours(m_listeFile5270, QPalette::Text, QColor(192, 0, 192));
     for (QLabel *label : {m_labelNomFic, m_labelNomRep}) {
         label->setFont(LabelFont());
-        SetColour(label, QPalette::WindowText, Qt::black);
+        SetColours(label, QPalette::WindowText, Qt::black);
     }
-    SetColour(m_nomRep, QPalette::WindowText, QColor(0, 0, 128));
+    SetColours(m_nomRep, QPalette::WindowText, QColor(0, 0, 128));
 }
 
 void FormFile::FillDrives() {

@@ -23,8 +23,6 @@ public:
     // boxes.
     void GetDefParameters(QFile &canal);
 
-    QString Path() const { return m_path; }
-
 private:
     void Critical(const QString &title, const QString &text);
 

@@ -39,8 +39,19 @@ std::optional<QString> LineReader::Next() {
 }
 
 bool TextFileWriter::Open() {
+    const QString path = m_file.fileName();
     // A device or a pipe would be replaced by a plain file, not written to.
-    return IsPlainFileName(m_file.fileName()) && m_file.open(QIODevice::WriteOnly);
+    if (!IsPlainFileName(path))
+        return false;
+    // The temporary file beside it says nothing of whether the file system takes the name
+    // itself (too long, a character it refuses): a new name is tried first.
+    if (!QFileInfo::exists(path)) {
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+        probe.remove();
+    }
+    return m_file.open(QIODevice::WriteOnly);
 }
 
 void TextFileWriter::WriteLine(const QString &text) {

@@ -103,6 +103,18 @@ private slots:
         QCOMPARE(Lines(Folders()), expected);
     }
 
+    void eachOpeningStartsAfresh() {
+        Open(m_folder.path());
+        NameBox()->setText(QStringLiteral("*.txt"));
+        QTest::keyClick(NameBox(), Qt::Key_Return);
+        Folders()->SetPath(m_folder.filePath("sub"));
+        ClickOk(); // the pattern is a bad name: nothing chosen
+        Open(m_folder.path());
+        QCOMPARE(Folders()->Path(), m_folder.path());
+        QCOMPARE(NameBox()->text(), QStringLiteral("*.MSU"));
+        QCOMPARE(Texts(FileList()), QStringList({"a.msu", "b.MSU", "d.Msu"}));
+    }
+
     void layoutInTwips_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");

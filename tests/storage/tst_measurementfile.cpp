@@ -182,13 +182,21 @@ private slots:
         }
     }
 
-    void emptyNameCannotBeOpened() {
+    void nameThatCannotBeOpened_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty name: the folder itself") << QString();
+        QTest::newRow("a folder's name") << QStringLiteral("archive");
+        QTest::newRow("a name the file system refuses") << QString(300, QLatin1Char('x'));
+    }
+    void nameThatCannotBeOpened() {
+        QFETCH(QString, name);
+        QVERIFY(QDir(F().filesFolder.path()).mkdir(QStringLiteral("archive")));
         TakeOneShots(1);
-        ChooseName(QString());
+        ChooseName(name);
         QCOMPARE(F().program->Store().BoutonSauveClick(), StoreOutcome::Failed);
-        const QString folder = F().filesFolder.path() + QLatin1Char('/');
+        const QString path = F().filesFolder.path() + QLatin1Char('/') + name;
         QCOMPARE(F().prompts.Messages(),
-                 QStringList{"Storing measures|Can't open the file : " + folder});
+                 QStringList{"Storing measures|Can't open the file : " + path});
         QCOMPARE(F().prompts.shown.last().icon, PromptIcon::Critical);
         QCOMPARE(ListNotSaved(), qint16(-1));
         QCOMPARE(F().ListLines().size(), 1);
