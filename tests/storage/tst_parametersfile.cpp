@@ -199,6 +199,12 @@ private slots:
         QTest::newRow("line 6 kept with its blanks")
             << true << WithLine(6, QStringLiteral(" 12.5 ")) << en << false << none
             << With(Restored, [](Controls &c) { c.max = " 12.5 "; });
+        QTest::newRow("line 6 longer than typing allows, kept whole")
+            << true << WithLine(6, QStringLiteral("  -12.5  ")) << en << false << none
+            << With(Restored, [](Controls &c) { c.max = "  -12.5  "; });
+        QTest::newRow("line 5 of four digits")
+            << true << WithLine(5, QStringLiteral("9999")) << en << false << none
+            << With(Restored, [](Controls &c) { c.count = "9999"; });
         QTest::newRow("line 6 with a unit") << true << WithLine(6, QStringLiteral("12 V")) << en
                                             << false << defaults << DefaultsUnchecked;
         QTest::newRow("line 8 at 2 sets the box")
