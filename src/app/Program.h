@@ -4,8 +4,11 @@
 
 #include "Acquisition.h"
 #include "AcquisitionState.h"
+#include "ControlPanel.h"
 #include "DdeState.h"
 #include "EntryValidation.h"
+#include "InstrumentSetupFile.h"
+#include "InstrumentState.h"
 #include "MainForm.h"
 #include "Protocol.h"
 #include "RS232.h"
@@ -29,6 +32,9 @@ public:
     AcquisitionState &AcqState() { return m_acqState; }
     EntryValidation &Validation() { return m_validation; }
     Acquisition &Acquire() { return m_acquisition; }
+    InstrumentState &Instrument() { return m_instrumentState; }
+    InstrumentSetupFile &SetupFile() { return m_setupFile; }
+    ControlPanel &Panel() { return m_controlPanel; }
 
 private:
     void ConnectAcquisition();
@@ -42,4 +48,7 @@ private:
     AcquisitionState m_acqState;
     EntryValidation m_validation;
     Acquisition m_acquisition;
+    InstrumentState m_instrumentState;
+    InstrumentSetupFile m_setupFile;
+    ControlPanel m_controlPanel;
 };
