@@ -1,10 +1,7 @@
 // The instrument state: the four queries against the simulated instrument's exact replies, the
 // codes they give, where a read stops, and the stored names.
 #include "InstrumentState.h"
-#include "Kv5270Simulator.h"
-#include "Protocol.h"
-#include "RecordingMainWindow.h"
-#include "ScriptedPrompts.h"
+#include "LinkFixture.h"
 
 #include <QtTest>
 
@@ -23,28 +20,16 @@ private slots:
     void names();
 
 private:
-    std::unique_ptr<Kv5270Simulator> m_simulator;
-    std::unique_ptr<RS232> m_serial;
-    RecordingMainWindow m_window;
-    ScriptedPrompts m_prompts;
-    DdeState m_dde;
-    std::unique_ptr<Protocol> m_protocol;
+    std::unique_ptr<LinkFixture> m_fixture;
 };
 
 void InstrumentStateTest::init() {
-    m_simulator = std::make_unique<Kv5270Simulator>();
-    m_simulator->SetPacing(false);
-    QVERIFY2(m_simulator->Start(), qPrintable(m_simulator->ErrorString()));
-    m_serial = std::make_unique<RS232>();
-    QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
-    m_prompts = ScriptedPrompts();
-    m_protocol = std::make_unique<Protocol>(*m_serial, m_window, m_prompts, m_dde);
+    m_fixture = std::make_unique<LinkFixture>();
+    QVERIFY(m_fixture->Open());
 }
 
 void InstrumentStateTest::cleanup() {
-    m_protocol.reset();
-    m_serial.reset();
-    m_simulator.reset();
+    m_fixture.reset();
 }
 
 void InstrumentStateTest::read_data() {
@@ -93,20 +78,16 @@ void InstrumentStateTest::read() {
     QList<QByteArray> raw;
     for (const QString &reply : std::as_const(replies))
         raw << reply.toLatin1() + '\x11';
-    m_simulator->QueueRawReplies(raw);
-    InstrumentState state(*m_protocol);
+    m_fixture->simulator.QueueRawReplies(raw);
+    InstrumentState state(m_fixture->link);
     state.FunctionCode = state.ModeCode = state.BeepCode = state.RangeCode = state.DisplayCode = 9;
 
     QCOMPARE(state.ReadInstrumentState(), qint16(result));
     QCOMPARE((Codes{state.FunctionCode, state.ModeCode, state.BeepCode, state.RangeCode,
                     state.DisplayCode}),
              codes);
-    const QStringList queries = QStringList{"F?", "M?", "R?", "D?"}.first(replies.size());
-    QStringList sent;
-    for (const ReceivedCommand &command : m_simulator->Commands())
-        sent << QString::fromLatin1(command.line);
-    QCOMPARE(sent, queries);
-    QVERIFY(m_prompts.shown.isEmpty());
+    QCOMPARE(m_fixture->Sent(), QStringList({"F?", "M?", "R?", "D?"}).first(replies.size()));
+    QVERIFY(m_fixture->prompts.shown.isEmpty());
 }
 
 void InstrumentStateTest::names_data() {

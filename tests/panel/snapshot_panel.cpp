@@ -3,11 +3,8 @@
 #include "Ctrl5270.h"
 #include "InstrumentSetupFile.h"
 #include "InstrumentState.h"
-#include "Kv5270Simulator.h"
+#include "LinkFixture.h"
 #include "ProgramFont.h"
-#include "Protocol.h"
-#include "RecordingMainWindow.h"
-#include "ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -18,25 +15,19 @@ int main(int argc, char *argv[]) {
     if (argc < 2)
         return 2;
     QApplication::setFont(ProgramFont());
-    Kv5270Simulator simulator;
-    simulator.SetPacing(false);
-    if (!simulator.Start())
+    LinkFixture fixture;
+    if (!fixture.Open())
         return 1;
-    // Manual range 3 in voltage, AC, beep on, held display.
-    simulator.PressKeys(
+    // Manual range 3 in voltage, AC, beep on.
+    fixture.simulator.PressKeys(
         {QStringLiteral("AC"), QStringLiteral("BY"), QStringLiteral("AN"), QStringLiteral("R+")});
-    RS232 serial;
-    RecordingMainWindow window;
-    ScriptedPrompts prompts;
-    DdeState dde;
-    Protocol link(serial, window, prompts, dde);
-    InstrumentState state(link);
+    InstrumentState state(fixture.link);
     QTemporaryDir folder;
-    InstrumentSetupFile setup(folder.filePath(QStringLiteral("KV5270.CFG")), state, prompts);
-    if (serial.OpenComPort(simulator.TerminalPath() + QLatin1Char(':')) != 0 ||
-        state.ReadInstrumentState() != -1)
+    InstrumentSetupFile setup(folder.filePath(QStringLiteral("KV5270.CFG")), state,
+                              fixture.prompts);
+    if (state.ReadInstrumentState() != -1)
         return 1;
-    Ctrl5270 panel(link, state, setup);
+    Ctrl5270 panel(fixture.link, state, setup);
     panel.Load();
     panel.show();
     QTimer::singleShot(1000, &application, [&] {

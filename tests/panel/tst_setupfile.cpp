@@ -3,10 +3,7 @@
 #include "Ctrl5270.h"
 #include "InstrumentSetupFile.h"
 #include "InstrumentState.h"
-#include "Kv5270Simulator.h"
-#include "Protocol.h"
-#include "RecordingMainWindow.h"
-#include "ScriptedPrompts.h"
+#include "LinkFixture.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -45,12 +42,7 @@ private:
     QStringList CommandsSent() const;
 
     QTemporaryDir m_folder;
-    std::unique_ptr<Kv5270Simulator> m_simulator;
-    std::unique_ptr<RS232> m_serial;
-    RecordingMainWindow m_window;
-    ScriptedPrompts m_prompts;
-    DdeState m_dde;
-    std::unique_ptr<Protocol> m_link;
+    std::unique_ptr<LinkFixture> m_link;
     std::unique_ptr<InstrumentState> m_state;
     std::unique_ptr<InstrumentSetupFile> m_file;
     std::unique_ptr<Ctrl5270> m_panel;
@@ -59,16 +51,12 @@ private:
 void SetupFileTest::init() {
     QVERIFY(m_folder.isValid());
     QFile::remove(m_folder.filePath(QStringLiteral("KV5270.CFG")));
-    m_simulator = std::make_unique<Kv5270Simulator>();
-    m_simulator->SetPacing(false);
-    QVERIFY2(m_simulator->Start(), qPrintable(m_simulator->ErrorString()));
-    m_serial = std::make_unique<RS232>();
-    m_prompts = ScriptedPrompts();
-    m_link = std::make_unique<Protocol>(*m_serial, m_window, m_prompts, m_dde);
-    m_state = std::make_unique<InstrumentState>(*m_link);
+    m_link = std::make_unique<LinkFixture>();
+    QVERIFY(m_link->Open());
+    m_state = std::make_unique<InstrumentState>(m_link->link);
     m_file = std::make_unique<InstrumentSetupFile>(m_folder.filePath(QStringLiteral("KV5270.CFG")),
-                                                   *m_state, m_prompts);
-    m_panel = std::make_unique<Ctrl5270>(*m_link, *m_state, *m_file);
+                                                   *m_state, m_link->prompts);
+    m_panel = std::make_unique<Ctrl5270>(m_link->link, *m_state, *m_file);
 }
 
 void SetupFileTest::cleanup() {
@@ -76,15 +64,13 @@ void SetupFileTest::cleanup() {
     m_file.reset();
     m_state.reset();
     m_link.reset();
-    m_serial.reset();
-    m_simulator.reset();
 }
 
 void SetupFileTest::OpenPanel() {
-    QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
     QCOMPARE(m_state->ReadInstrumentState(), qint16(-1));
     m_panel->Load();
-    m_simulator->ClearRecords();
+    m_link->simulator.ClearRecords();
+    m_link->prompts.shown.clear();
 }
 
 void SetupFileTest::WriteFile(const QByteArray &bytes) {
@@ -99,12 +85,8 @@ QByteArray SetupFileTest::FileBytes() const {
 }
 
 QStringList SetupFileTest::CommandsSent() const {
-    QStringList sent;
-    for (const ReceivedCommand &command : m_simulator->Commands()) {
-        const QString line = QString::fromLatin1(command.line);
-        if (!Queries.contains(line))
-            sent << line;
-    }
+    QStringList sent = m_link->Sent();
+    sent.removeIf([](const QString &line) { return Queries.contains(line); });
     return sent;
 }
 
@@ -131,31 +113,31 @@ void SetupFileTest::save() {
     QFETCH(QStringList, keys);
     QFETCH(double, input);
     QFETCH(QStringList, lines);
-    m_simulator->PressKeys(keys);
-    m_simulator->SetInput(input);
+    m_link->simulator.PressKeys(keys);
+    m_link->simulator.SetInput(input);
     OpenPanel();
     m_panel->findChild<QPushButton *>(QStringLiteral("BoutonSauve"))->click();
     QCOMPARE(QString::fromUtf8(FileBytes()), lines.join(QStringLiteral("\r\n")) + "\r\n");
-    QVERIFY(m_prompts.shown.isEmpty());
+    QVERIFY(m_link->prompts.shown.isEmpty());
     QVERIFY(CommandsSent().isEmpty());
 }
 
 void SetupFileTest::saveWithoutFunctionWritesNothing() {
     OpenPanel();
-    m_simulator->QueueRawReplies({"volt\x11"});
+    m_link->simulator.QueueRawReplies({"volt\x11"});
     m_panel->findChild<QPushButton *>(QStringLiteral("BoutonDetect"))->click();
     QCOMPARE(m_state->FunctionCode, qint16(0));
     m_panel->findChild<QPushButton *>(QStringLiteral("BoutonSauve"))->click();
     QVERIFY(!QFile::exists(m_file->Path()));
-    QVERIFY(m_prompts.shown.isEmpty());
+    QVERIFY(m_link->prompts.shown.isEmpty());
 }
 
 void SetupFileTest::saveThatCannotOpen() {
     m_state->FunctionCode = 1;
     InstrumentSetupFile file(m_folder.filePath(QStringLiteral("absent/KV5270.CFG")), *m_state,
-                             m_prompts);
+                             m_link->prompts);
     file.SaveInstrumentSetup(Title);
-    QCOMPARE(m_prompts.Messages(), QStringList{"Storing instrument state|" + AccessFailed});
+    QCOMPARE(m_link->prompts.Messages(), QStringList{"Storing instrument state|" + AccessFailed});
     QVERIFY(!QFile::exists(file.Path()));
 }
 
@@ -178,7 +160,7 @@ void SetupFileTest::failedWriteKeepsTheEarlierFile() {
     std::signal(SIGXFSZ, previousHandler);
 
     QCOMPARE(FileBytes(), earlier);
-    QCOMPARE(m_prompts.Messages(), QStringList{"Storing instrument state|" + AccessFailed});
+    QCOMPARE(m_link->prompts.Messages(), QStringList{"Storing instrument state|" + AccessFailed});
     QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files), QStringList{"KV5270.CFG"});
 }
 
@@ -260,12 +242,12 @@ void SetupFileTest::restore() {
     QFETCH(bool, agree);
     if (!file.isNull())
         WriteFile(file);
-    m_simulator->SetInput(input);
+    m_link->simulator.SetInput(input);
     OpenPanel();
-    m_prompts.answers = {agree ? PromptAnswer::Yes : PromptAnswer::No};
+    m_link->prompts.answers = {agree ? PromptAnswer::Yes : PromptAnswer::No};
     m_panel->findChild<QPushButton *>(QStringLiteral("BoutonRestore"))->click();
     QTEST(CommandsSent(), "sent");
-    QTEST(m_prompts.Messages(), "boxes");
+    QTEST(m_link->prompts.Messages(), "boxes");
 }
 
 QTEST_MAIN(SetupFileTest)
