@@ -32,9 +32,6 @@ public:
     AcquisitionState &AcqState() { return m_acqState; }
     EntryValidation &Validation() { return m_validation; }
     Acquisition &Acquire() { return m_acquisition; }
-    InstrumentState &Instrument() { return m_instrumentState; }
-    InstrumentSetupFile &SetupFile() { return m_setupFile; }
-    ControlPanel &Panel() { return m_controlPanel; }
 
 private:
     void ConnectAcquisition();

@@ -6,6 +6,7 @@
 #include "Protocol.h"
 #include "Reading.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,6 +23,14 @@ QFont ProgramFontOfSize(qreal pointSize) {
     QFont font = ProgramFont();
     font.setPointSizeF(pointSize);
     return font;
+}
+
+// Text colour of an enabled control; a disabled one keeps the style's greyed text.
+void SetEnabledTextColour(QWidget *control, const QColor &colour) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Active, QPalette::WindowText, colour);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+    control->setPalette(palette);
 }
 
 } // namespace
@@ -119,7 +128,6 @@ void Ctrl5270::CreateControls() {
 void Ctrl5270::SetColoursAndFonts() {
     setFont(ProgramFont());
     SetColours(this, QPalette::Window, QColor(224, 224, 224));
-    SetColours(this, QPalette::WindowText, Qt::black);
     setAutoFillBackground(true);
 
     m_labelZoneMesure->setFont(ProgramFontOfSize(9.75));
@@ -127,13 +135,14 @@ void Ctrl5270::SetColoursAndFonts() {
     m_zoneMesure->setFont(ProgramFontOfSize(18));
     SetColours(m_zoneMesure, QPalette::WindowText, QColor(192, 0, 0));
 
-    // Blue captions on the frames; their controls keep black text.
+    // Blue captions on the frames; their controls keep the system's text colour.
+    const QColor systemText = QApplication::palette().color(QPalette::WindowText);
     for (QGroupBox *frame : {m_groupeMode, m_groupeRange, m_groupeBeep, m_groupeFunc}) {
-        SetColours(frame, QPalette::WindowText, QColor(0, 0, 192));
+        SetEnabledTextColour(frame, QColor(0, 0, 192));
         for (QWidget *control : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            SetColours(control, QPalette::WindowText, Qt::black);
+            SetEnabledTextColour(control, systemText);
     }
-    SetColours(m_numRange, QPalette::WindowText, palette().color(QPalette::WindowText));
+    SetEnabledTextColour(m_functionOptions.at(0), Qt::black);
     SetColours(m_boutonAcq, QPalette::Button, QColor(192, 192, 192));
 }
 

@@ -1,5 +1,6 @@
 // Not a test: saves a picture of the control panel, loaded from the simulated instrument, for a
-// look at the layout. Usage: snapshot_panel panel.png
+// look at the layout. Usage: snapshot_panel panel.png [command...], the commands setting the
+// instrument's front panel first (by default AC coupling, beep on, manual range 3 in voltage).
 #include "Ctrl5270.h"
 #include "InstrumentSetupFile.h"
 #include "InstrumentState.h"
@@ -18,9 +19,11 @@ int main(int argc, char *argv[]) {
     LinkFixture fixture;
     if (!fixture.Open())
         return 1;
-    // Manual range 3 in voltage, AC, beep on.
-    fixture.simulator.PressKeys(
-        {QStringLiteral("AC"), QStringLiteral("BY"), QStringLiteral("AN"), QStringLiteral("R+")});
+    QStringList keys = {QStringLiteral("AC"), QStringLiteral("BY"), QStringLiteral("AN"),
+                        QStringLiteral("R+")};
+    if (argc > 2)
+        keys = QApplication::arguments().mid(2);
+    fixture.simulator.PressKeys(keys);
     InstrumentState state(fixture.link);
     QTemporaryDir folder;
     InstrumentSetupFile setup(folder.filePath(QStringLiteral("KV5270.CFG")), state,
