@@ -112,37 +112,40 @@ void InstrumentSetupFile::RestoreInstrumentSetup(const QString &panelTitle, Comm
                              QStringLiteral("Bad format of file ,"));
         return;
     }
-    QStringList stored; // function, mode, range kind, range number
+    // Items 2 to 5 must all be there and not empty, else the restore ends quietly.
+    QStringList stored;
     for (int k = 0; k < 4; ++k) {
         stored << items.Next();
         if (items.Failed() || stored.last().isEmpty())
             return;
     }
+    const QString &function = stored.at(0);
+    const QString &mode = stored.at(1);
+    const QString &rangeKind = stored.at(2);
     // A range beyond 16 bits comes from no save: the restore ends quietly.
     const std::optional<qint16> range = ToInt16(LeadingNumber(stored.at(3)));
     if (!range)
         return;
-    const QString question = QStringLiteral("State stored : ") + stored.at(0) +
-                             QStringLiteral(", ") + stored.at(1) + QStringLiteral(", ") +
-                             stored.at(2) + QLatin1Char('\r') +
+    const QString question = QStringLiteral("State stored : ") + function + QStringLiteral(", ") +
+                             mode + QStringLiteral(", ") + rangeKind + QLatin1Char('\r') +
                              QStringLiteral("Do you wish to resume ?");
     if (m_prompts.MessageBox(PromptIcon::Question, PromptButtons::YesNo, RestoreTitle, question) ==
         PromptAnswer::No)
         return;
 
-    panel.SendCommand(stored.at(0).left(2));
-    if (stored.at(1) != QLatin1String("NoMode"))
-        panel.SendCommand(stored.at(1).left(2));
-    const QString rangeKind = stored.at(2).left(2);
-    if (rangeKind == QLatin1String("AN")) {
-        panel.SendCommand(rangeKind);
+    panel.SendCommand(function.left(2));
+    if (mode != QLatin1String("NoMode"))
+        panel.SendCommand(mode.left(2));
+    const QString rangeCommand = rangeKind.left(2);
+    if (rangeCommand == QLatin1String("AN")) {
+        panel.SendCommand(rangeCommand);
         // The count is fixed from the range the instrument reports after "AN".
         const int difference = *range - m_codes.RangeCode;
         const QString step = difference > 0 ? QStringLiteral("R+") : QStringLiteral("R-");
         for (int k = 0; k < qAbs(difference); ++k)
             panel.SendCommand(step);
-    } else if (rangeKind == QLatin1String("AY")) {
-        panel.SendCommand(rangeKind);
+    } else if (rangeCommand == QLatin1String("AY")) {
+        panel.SendCommand(rangeCommand);
     }
     const QString beep = items.Next();
     if (!items.Failed() && !beep.isEmpty())
