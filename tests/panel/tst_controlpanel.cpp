@@ -263,7 +263,6 @@ void ControlPanelTest::rangeControls_data() {
 void ControlPanelTest::rangeControls() {
     QFETCH(QStringList, keys);
     QFETCH(double, input);
-    F().simulator.SetInput(input);
     F().simulator.PressKeys(keys);
     F().simulator.SetInput(input);
     OpenPanel([&](Ctrl5270 &panel) {
