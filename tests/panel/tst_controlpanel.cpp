@@ -4,6 +4,7 @@
 #include "Ctrl5270.h"
 #include "ProgramFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -25,6 +26,8 @@ private slots:
     void cleanup() { m_fixture.reset(); }
 
     void opensInVoltageOnManualRange3();
+    void opensOnlyOnACountedClick_data();
+    void opensOnlyOnACountedClick();
     void closing_data();
     void closing();
     void stateThatCannotBeReadKeepsThePanelShut();
@@ -105,6 +108,27 @@ void ControlPanelTest::opensInVoltageOnManualRange3() {
         QVERIFY(F().prompts.Messages().isEmpty());
     });
     QVERIFY(shown);
+}
+
+void ControlPanelTest::opensOnlyOnACountedClick_data() {
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("check of the box left passes") << "-5" << true;
+    QTest::newRow("check fails, focus goes back") << "5" << false;
+}
+
+void ControlPanelTest::opensOnlyOnACountedClick() {
+    QFETCH(QString, minimum);
+    QFETCH(bool, opens);
+    F().Entry("ZValMax")->setText(QStringLiteral("5"));
+    F().Entry("ZValMin")->setText(minimum);
+    F().Entry("ZValMin")->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), F().Entry("ZValMin"));
+    bool opened = false;
+    OpenPanel([&](Ctrl5270 &) { opened = true; });
+    QCOMPARE(opened, opens);
+    QCOMPARE(Sent().isEmpty(), !opens);
 }
 
 void ControlPanelTest::closing_data() {
