@@ -4,10 +4,7 @@
 #include "Ctrl5270.h"
 #include "InstrumentSetupFile.h"
 #include "InstrumentState.h"
-#include "Kv5270Simulator.h"
-#include "Protocol.h"
-#include "RecordingMainWindow.h"
-#include "ScriptedPrompts.h"
+#include "LinkFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,26 +28,20 @@ double Ms(Clock::duration duration) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Kv5270Simulator simulator; // 4800-baud pacing is its default
-    if (!simulator.Start()) {
-        std::fprintf(stderr, "bench-panel: %s\n", qPrintable(simulator.ErrorString()));
-        return 1;
-    }
-    RS232 serial;
-    RecordingMainWindow window;
-    ScriptedPrompts prompts; // answers Yes to the restore's question
-    DdeState dde;
-    Protocol link(serial, window, prompts, dde);
-    InstrumentState state(link);
+    LinkFixture fixture; // its prompts answer Yes to the restore's question
+    InstrumentState state(fixture.link);
     QTemporaryDir folder;
-    InstrumentSetupFile setup(folder.filePath(QStringLiteral("KV5270.CFG")), state, prompts);
-    if (serial.OpenComPort(simulator.TerminalPath() + QLatin1Char(':')) != 0 ||
-        state.ReadInstrumentState() != -1) {
+    InstrumentSetupFile setup(folder.filePath(QStringLiteral("KV5270.CFG")), state,
+                              fixture.prompts);
+    if (!fixture.Open(true) || state.ReadInstrumentState() != -1) {
         std::fprintf(stderr, "bench-panel: the simulated instrument did not answer\n");
         return 1;
     }
+    Kv5270Simulator &simulator = fixture.simulator;
+    Protocol &link = fixture.link;
     Ctrl5270 panel(link, state, setup);
     panel.Load();
     std::printf("simulator on %s, 4800 baud pacing\n", qPrintable(simulator.TerminalPath()));

@@ -1,6 +1,6 @@
-// The instrument link over a real pseudo-terminal: the simulated instrument (without pacing),
-// the serial layer, a recording stand-in for the main window, scripted prompts and the protocol.
-// Users link ampelio_link and kv5270sim.
+// The instrument link over a real pseudo-terminal: the simulated instrument, the serial layer, a
+// recording stand-in for the main window, scripted prompts and the protocol. Users link
+// ampelio_link and kv5270sim.
 #pragma once
 
 #include "Kv5270Simulator.h"
@@ -17,9 +17,10 @@ public:
     DdeState dde;
     Protocol link{serial, window, prompts, dde};
 
-    // Starts the simulator and opens its terminal; false when either fails.
-    bool Open() {
-        simulator.SetPacing(false);
+    // Starts the simulator (at the 4800-baud pace only when asked) and opens its terminal;
+    // false when either fails.
+    bool Open(bool paced = false) {
+        simulator.SetPacing(paced);
         return simulator.Start() &&
                serial.OpenComPort(simulator.TerminalPath() + QLatin1Char(':')) == 0;
     }
