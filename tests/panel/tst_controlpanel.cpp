@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -25,6 +26,8 @@ private slots:
     void init();
     void cleanup() { m_fixture.reset(); }
 
+    void layout_data();
+    void layout();
     void opensInVoltageOnManualRange3();
     void opensOnlyOnACountedClick_data();
     void opensOnlyOnACountedClick();
@@ -78,6 +81,76 @@ QStringList ControlPanelTest::Sent() const {
     for (const ReceivedCommand &command : m_fixture->simulator.Commands())
         sent << QString::fromLatin1(command.line);
     return sent;
+}
+
+void ControlPanelTest::layout_data() {
+    // Place in twips inside the enclosing frame or the window, and the caption.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<QString>("caption");
+
+    const auto row = [](const char *name, const char *parent, int left, int top, int width,
+                        int height, const QString &caption) {
+        QTest::newRow(name) << name << parent << QRect(left, top, width, height) << caption;
+    };
+    row("LabelZoneMesure", "Ctrl5270", 720, 360, 2295, 255, "Measurement value :");
+    row("CadreMesure", "Ctrl5270", 120, 720, 3375, 735, "");
+    row("ZoneMesure", "CadreMesure", 120, 240, 3135, 375, "1.2345 V");
+    row("GroupeMode", "Ctrl5270", 120, 1560, 1335, 1455, "MODE");
+    row("DCMode", "GroupeMode", 120, 240, 615, 375, "DC");
+    row("ACMode", "GroupeMode", 120, 600, 615, 375, "AC");
+    row("ACDCMode", "GroupeMode", 120, 960, 975, 375, "AC+DC");
+    row("GroupeRange", "Ctrl5270", 1560, 1560, 1335, 1455, "RANGE");
+    row("AUTOMode", "GroupeRange", 120, 360, 855, 255, "AUTO");
+    row("AvanceM", "GroupeRange", 120, 840, 255, 375, "<");
+    row("NumRange", "GroupeRange", 600, 960, 135, 255, "2");
+    row("AvanceP", "GroupeRange", 960, 840, 255, 375, ">");
+    row("GroupeBeep", "Ctrl5270", 3000, 2280, 735, 735, "Beep");
+    row("BeepMode", "GroupeBeep", 240, 240, 255, 375, "");
+    row("GroupeFunc", "Ctrl5270", 3840, 360, 3375, 1935, "FUNCTION");
+    row("VoltOption", "GroupeFunc", 240, 360, 855, 495, "VOLT");
+    row("DBOption", "GroupeFunc", 1200, 360, 735, 495, "dB");
+    row("DIODEOption", "GroupeFunc", 2160, 360, 975, 495, "DIODE");
+    row("AMPOption", "GroupeFunc", 240, 840, 855, 495, "AMP");
+    row("mAMPOption", "GroupeFunc", 1200, 840, 855, 495, "mAMP");
+    row("OHMOption", "GroupeFunc", 240, 1440, 855, 375, "OHM");
+    row("TFOption", "GroupeFunc", 1200, 1440, 855, 375, "TF");
+    row("TCOption", "GroupeFunc", 2160, 1440, 855, 375, "TC");
+    row("GroupeDisplay", "Ctrl5270", 3840, 2400, 3375, 615, "");
+    row("HOLDMode", "GroupeDisplay", 120, 240, 855, 255, "HOLD");
+    row("REFMode", "GroupeDisplay", 1080, 240, 1215, 255, "OFFSET");
+    row("LockMode", "GroupeDisplay", 2280, 240, 975, 255, "Locked");
+    row("BoutonAcq", "Ctrl5270", 240, 3240, 1695, 615, "Measure");
+    row("BoutonSauve", "Ctrl5270", 2160, 3240, 1095, 615, "Save\rSetup");
+    row("BoutonRestore", "Ctrl5270", 3480, 3240, 1215, 615, "Restore\rSetup");
+    row("BoutonDetect", "Ctrl5270", 4920, 3240, 1095, 615, "State");
+    row("BoutonFIN", "Ctrl5270", 6240, 3240, 975, 615, "Exit");
+}
+
+void ControlPanelTest::layout() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, twips);
+    QFETCH(QString, caption);
+    OpenPanel([&](Ctrl5270 &panel) {
+        QCOMPARE(panel.size(), QSize(7320 / 15, 4065 / 15));
+        QWidget *control = Control<QWidget>(panel, name);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget()->objectName(), parent);
+        QCOMPARE(control->geometry(), QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15,
+                                            twips.height() / 15));
+        QString shown;
+        if (auto *frame = qobject_cast<QGroupBox *>(control))
+            shown = frame->title();
+        else if (auto *label = qobject_cast<QLabel *>(control))
+            shown = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(control))
+            shown = button->property("programText").isValid()
+                        ? button->property("programText").toString()
+                        : button->text();
+        QCOMPARE(shown, caption);
+    });
 }
 
 void ControlPanelTest::opensInVoltageOnManualRange3() {
