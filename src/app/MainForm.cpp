@@ -56,13 +56,6 @@ QFrame *PlaceOutline(QWidget *parent, const char *name, const QRect &geometry) {
     return outline;
 }
 
-// A caption may break its line with a lone CR; the widget shows it as a line break, and the
-// program's own text stays readable from the "programText" property.
-void SetCaption(QPushButton *button, const QString &text) {
-    button->setText(DisplayText(text));
-    button->setProperty("programText", text);
-}
-
 } // namespace
 
 MainForm::MainForm(Prompts &prompts, QWidget *parent)
@@ -396,6 +389,10 @@ bool MainForm::OneShotChecked() const {
 
 void MainForm::SetOneShotChecked(bool checked) {
     m_oneShootOption->setChecked(checked);
+}
+
+void MainForm::SetPictureEnabled(bool enabled) {
+    m_picture5270->setEnabled(enabled);
 }
 
 bool MainForm::MaxThresholdChecked() const {

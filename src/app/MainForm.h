@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AcquisitionView.h"
+#include "ControlPanel.h"
 #include "GuideOpener.h"
 #include "MainWindowServices.h"
 #include "StatusArea.h"
@@ -25,6 +26,7 @@ class QPushButton;
 class MainForm : public QWidget,
                  public MainWindowServices,
                  public AcquisitionView,
+                 public PanelHost,
                  public StorageView {
     Q_OBJECT
 public:
@@ -74,6 +76,9 @@ public:
     bool MinThresholdChecked() const override;
     int ActionIndex() const override;
     QTimer &TimerAcq() override { return *m_timerAcq; }
+
+    // PanelHost (OneShotChecked above serves it too)
+    void SetPictureEnabled(bool enabled) override;
 
     // StorageView
     QString WindowTitle() const override { return windowTitle(); }

@@ -5,8 +5,11 @@
 #include "Acquisition.h"
 #include "AcquisitionState.h"
 #include "AppFilePath.h"
+#include "ControlPanel.h"
 #include "DdeState.h"
 #include "EntryValidation.h"
+#include "InstrumentSetupFile.h"
+#include "InstrumentState.h"
 #include "MainForm.h"
 #include "MeasurementFile.h"
 #include "ParametersFile.h"
@@ -18,7 +21,8 @@ class Prompts;
 
 class Program {
 public:
-    // filesFolder: where the parameters file is kept and the file chooser opens.
+    // filesFolder: where the parameters and instrument setup files are kept and the file
+    // chooser opens.
     explicit Program(Prompts &prompts, const QString &filesFolder = AppFolder());
 
     // Fills the window's texts, restores the entry parameters, clears the program-wide flags
@@ -41,7 +45,6 @@ public:
 
 private:
     void ConnectAcquisition();
-    void ConnectStore();
 
     DdeState m_ddeState;
     MainForm m_mainForm;
@@ -52,6 +55,9 @@ private:
     AcquisitionState m_acqState;
     EntryValidation m_validation;
     Acquisition m_acquisition;
+    InstrumentState m_instrumentState;
+    InstrumentSetupFile m_setupFile;
+    ControlPanel m_controlPanel;
     ParametersFile m_parameters;
     MeasurementFile m_store;
 };

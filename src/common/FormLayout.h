@@ -1,17 +1,18 @@
-// Helpers for windows laid out as their design gives them: positions and sizes in twips (15 twips
-// are one device-independent pixel, 1440 an inch at 96 dpi), controls placed by name.
+// Placing the controls of a window from its layout table, drawn in twips, and the captions and
+// colours the windows share.
 #pragma once
 
 #include <QColor>
 #include <QPalette>
 #include <QRect>
-#include <QWidget>
+#include <QString>
 
-inline QRect FromTwips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
+class QAbstractButton;
+class QWidget;
 
-// A new control of the window, with its Qt object name and place.
+// 15 twips are one device-independent pixel.
+QRect FromTwips(int left, int top, int width, int height);
+
 template <class Control> Control *Place(QWidget *parent, const char *name, const QRect &geometry) {
     auto *control = new Control(parent);
     control->setObjectName(QLatin1String(name));
@@ -19,8 +20,8 @@ template <class Control> Control *Place(QWidget *parent, const char *name, const
     return control;
 }
 
-inline void SetColours(QWidget *widget, QPalette::ColorRole role, const QColor &colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
+// A caption may break its line with a lone CR; the button shows it as a line break, and the
+// program's own text stays readable from the "programText" property.
+void SetCaption(QAbstractButton *button, const QString &text);
+
+void SetColours(QWidget *widget, QPalette::ColorRole role, const QColor &colour);

@@ -208,7 +208,7 @@ private slots:
         QFETCH(bool, closeBox);
         Open(m_folder.path());
         bool shown = false;
-        m_prompts.whileModalOpen = [&](QDialog &dialog) {
+        m_prompts.whileModalShown = [&](QDialog &dialog) {
             shown = dialog.isVisible();
             NameBox()->setText(QStringLiteral("run.msu"));
             if (closeBox)

@@ -47,7 +47,7 @@ private:
     }
     // The chooser, once shown, gets name typed and OK clicked.
     void ChooseName(const QString &name) {
-        F().prompts.whileModalOpen = [name](QDialog &dialog) {
+        F().prompts.whileModalShown = [name](QDialog &dialog) {
             dialog.findChild<QLineEdit *>(QStringLiteral("TextNomFic"))->setText(name);
             dialog.findChild<QPushButton *>(QStringLiteral("BoutonOKFile"))->click();
         };
@@ -143,7 +143,7 @@ private slots:
 
     void cancelledChooserWritesNothing() {
         TakeOneShots(1);
-        F().prompts.whileModalOpen = [](QDialog &dialog) {
+        F().prompts.whileModalShown = [](QDialog &dialog) {
             dialog.findChild<QPushButton *>(QStringLiteral("BoutonNoFile"))->click();
         };
         const QStringList before = QDir(F().filesFolder.path()).entryList(QDir::Files);

@@ -1,7 +1,6 @@
 #include "ScriptedPrompts.h"
 
 #include <QDialog>
-#include <QTimer>
 
 PromptAnswer ScriptedPrompts::MessageBox(PromptIcon icon, PromptButtons buttons,
                                          const QString &title, const QString &text) {
@@ -40,12 +39,13 @@ int ScriptedPrompts::ShowModal(QDialog &dialog) {
         whileOpen(prompt);
     if (!modalResults.isEmpty())
         return modalResults.takeFirst();
-    if (whileModalOpen) {
-        QTimer::singleShot(0, &dialog, [this, &dialog] {
-            whileModalOpen(dialog);
-            if (dialog.isVisible())
-                dialog.reject();
-        });
+    if (whileModalShown) {
+        dialog.setModal(true);
+        dialog.show();
+        whileModalShown(dialog);
+        if (dialog.isVisible())
+            dialog.reject();
+        return dialog.result();
     }
     return dialog.exec();
 }
