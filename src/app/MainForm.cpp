@@ -1,8 +1,10 @@
 #include "MainForm.h"
 
 #include "CaptionLeftCheckBox.h"
+#include "FormLayout.h"
 #include "InstrumentPicture.h"
 #include "PictureBox.h"
+#include "ProductName.h"
 #include "ProgramFont.h"
 #include "Prompts.h"
 #include "TypingLimit.h"
@@ -26,20 +28,7 @@
 
 namespace {
 
-const QString productName = QStringLiteral("Ampelio");
 const QString guideFileName = QStringLiteral("Ampelio.htm");
-
-// The layout is drawn in twips: 15 twips are one device-independent pixel.
-QRect FromTwips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
-template <class Control> Control *Place(QWidget *parent, const char *name, const QRect &geometry) {
-    auto *control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
-    return control;
-}
 
 QLabel *PlaceLabel(QWidget *parent, const char *name, const QRect &geometry,
                    Qt::Alignment alignment = Qt::AlignLeft) {
@@ -65,19 +54,6 @@ QFrame *PlaceOutline(QWidget *parent, const char *name, const QRect &geometry) {
     // An outline only: clicks and status lines pass through its inside.
     outline->setAttribute(Qt::WA_TransparentForMouseEvents);
     return outline;
-}
-
-// A caption may break its line with a lone CR; the widget shows it as a line break, and the
-// program's own text stays readable from the "programText" property.
-void SetCaption(QPushButton *button, const QString &text) {
-    button->setText(DisplayText(text));
-    button->setProperty("programText", text);
-}
-
-void SetColours(QWidget *widget, QPalette::ColorRole role, const QColor &colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
 }
 
 } // namespace
@@ -248,7 +224,7 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void MainForm::FillMainFormText() {
-    setWindowTitle(productName + QStringLiteral(" - KV5270 multimeter control software"));
+    setWindowTitle(ProductName() + QStringLiteral(" - KV5270 multimeter control software"));
     m_titreMesure->setText(QStringLiteral("MEASUREMENTS"));
     m_labelImage->setText(QStringLiteral("Instrument Control"));
     m_labelComm->setText(QStringLiteral("Port selection"));
@@ -421,6 +397,10 @@ void MainForm::SetOneShotChecked(bool checked) {
     m_oneShootOption->setChecked(checked);
 }
 
+void MainForm::SetPictureEnabled(bool enabled) {
+    m_picture5270->setEnabled(enabled);
+}
+
 bool MainForm::MaxThresholdChecked() const {
     return m_checkVMax->isChecked();
 }
@@ -433,12 +413,41 @@ int MainForm::ActionIndex() const {
     return m_choixAction->currentIndex();
 }
 
+int MainForm::PortIndex() const {
+    // A typed name selects no entry, unless it is an entry's name.
+    return m_comboComx->findText(m_comboComx->currentText(), Qt::MatchExactly);
+}
+
+void MainForm::SetPortIndex(int index) {
+    m_comboComx->setCurrentIndex(index);
+}
+
+void MainForm::SetMaxThresholdChecked(bool checked) {
+    m_checkVMax->setChecked(checked);
+}
+
+void MainForm::SetMinThresholdChecked(bool checked) {
+    m_checkVMin->setChecked(checked);
+}
+
+void MainForm::SetActionIndex(int index) {
+    m_choixAction->setCurrentIndex(index);
+}
+
+QStringList MainForm::ListLines() const {
+    QStringList lines;
+    lines.reserve(m_listMesures->count());
+    for (int row = 0; row < m_listMesures->count(); ++row)
+        lines << m_listMesures->item(row)->text();
+    return lines;
+}
+
 void MainForm::ShowAbout() {
     const QString text = QStringLiteral("KV5270 remote control software") + QLatin1Char('\r') +
                          QStringLiteral("via a micro-computer serial port,") + QLatin1Char('\r') +
                          QStringLiteral("Version 1.20 - Windows 95/98/Me/2000/XP,");
     m_prompts.MessageBox(PromptIcon::Information, PromptButtons::Ok,
-                         QStringLiteral("About - ") + productName, text);
+                         QStringLiteral("About - ") + ProductName(), text);
 }
 
 void MainForm::OpenGuide() {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "AcquisitionView.h"
+#include "ControlPanel.h"
 #include "GuideOpener.h"
 #include "MainWindowServices.h"
 #include "StatusArea.h"
+#include "StorageView.h"
 
 #include <QList>
 #include <QPointer>
@@ -21,7 +23,11 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class MainForm : public QWidget, public MainWindowServices, public AcquisitionView {
+class MainForm : public QWidget,
+                 public MainWindowServices,
+                 public AcquisitionView,
+                 public PanelHost,
+                 public StorageView {
     Q_OBJECT
 public:
     explicit MainForm(Prompts &prompts, QWidget *parent = nullptr);
@@ -72,6 +78,18 @@ public:
     bool MinThresholdChecked() const override;
     int ActionIndex() const override;
     QTimer &TimerAcq() override { return *m_timerAcq; }
+
+    // PanelHost (OneShotChecked above serves it too)
+    void SetPictureEnabled(bool enabled) override;
+
+    // StorageView
+    QString WindowTitle() const override { return windowTitle(); }
+    int PortIndex() const override;
+    void SetPortIndex(int index) override;
+    void SetMaxThresholdChecked(bool checked) override;
+    void SetMinThresholdChecked(bool checked) override;
+    void SetActionIndex(int index) override;
+    QStringList ListLines() const override;
 
 signals:
     void RunClicked();

@@ -1,26 +1,36 @@
 #include "Program.h"
 
 #include "NumberText.h"
+#include "PanelWiring.h"
+#include "StoreWiring.h"
 
 #include <cstdio>
 
-Program::Program(Prompts &prompts)
+Program::Program(Prompts &prompts, const QString &filesFolder)
     : m_prompts(prompts)
     , m_mainForm(prompts)
     , m_protocol(m_serial, m_mainForm, prompts, m_ddeState)
     , m_validation(m_mainForm, prompts, m_acqState)
     , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation, prompts,
                     m_ddeState, m_acqState)
+    , m_instrumentState(m_protocol)
+    , m_setupFile(JoinPath(filesFolder, QStringLiteral("KV5270.CFG")), m_instrumentState, prompts)
+    , m_controlPanel(m_mainForm, m_mainForm, m_protocol, m_instrumentState, m_setupFile, prompts)
+    , m_parameters(m_mainForm, prompts, JoinPath(filesFolder, QStringLiteral("KV5270.PAR")))
+    , m_store(m_mainForm, prompts, m_acqState, filesFolder)
     , m_recorder(Recorder::DefaultFolder(), [this](const QString &reason) { RecordingOff(reason); })
     , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_protocol,
                         m_acqState) {
     ConnectAcquisition();
+    ConnectControlPanel(m_mainForm, m_controlPanel);
+    ConnectStore(m_mainForm, m_store, m_recorder);
     ConnectRecording();
 }
 
 void Program::Start() {
     m_acqState.AcqRunning = 0;
     m_mainForm.FillMainFormText();
+    m_parameters.RestoParameters();
     m_acqState.ListNotSaved = 0;
     m_mainForm.DdeWriting = 0;
     m_validation.ValidationBusy = 0;

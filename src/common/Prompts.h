@@ -42,6 +42,8 @@ public:
                          const QString &filter) override;
 
 private:
+    QWidget *ParentWindow() const;
+
     QWidget *m_parent = nullptr;
 };
 

@@ -21,6 +21,8 @@ public:
     QTemporaryDir dataHome;
     ScriptedPrompts prompts;
     Kv5270Simulator simulator;
+    // The program's files (the parameters file, the chooser's first folder), fresh per test.
+    QTemporaryDir filesFolder;
     std::unique_ptr<Program> program;
 
     // Starts the simulator and the program; false when the terminal cannot be made.
@@ -28,8 +30,10 @@ public:
         if (!simulator.Start() || !dataHome.isValid())
             return false;
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        program = std::make_unique<Program>(prompts);
+        program = std::make_unique<Program>(prompts, filesFolder.path());
         program->Start();
+        // The first start's messages about the missing parameters file are not these tests'.
+        prompts.shown.clear();
         if (!QTest::qWaitForWindowActive(&Window()))
             return false;
         Child<QComboBox>("ComboComx")->setEditText(simulator.TerminalPath());

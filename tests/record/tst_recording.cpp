@@ -42,6 +42,7 @@ private slots:
     void unwritableFolderTurnsRecordingOff();
     void unstoredListOffered_data();
     void unstoredListOffered();
+    void offerComesAfterStartupMessages();
     void damagedRecordingGivesWhatParses_data();
     void damagedRecordingGivesWhatParses();
     void killedMidSeriesGivesReadingsBack();
@@ -60,6 +61,8 @@ void TestRecording::init() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     m_fixture = std::make_unique<ProgramFixture>();
     QVERIFY(m_fixture->Start());
+    // As an earlier normal run leaves it, so that restarts show no start-up messages.
+    F().program->Parameters().MemoParameters();
 }
 
 void TestRecording::cleanup() {
@@ -70,7 +73,7 @@ void TestRecording::cleanup() {
 void TestRecording::Restart() {
     F().program.reset();
     F().prompts.shown.clear();
-    F().program = std::make_unique<Program>(F().prompts);
+    F().program = std::make_unique<Program>(F().prompts, F().filesFolder.path());
     F().program->Start();
     F().Child<QComboBox>("ComboComx")->setEditText(F().simulator.TerminalPath());
 }
@@ -238,6 +241,16 @@ void TestRecording::unstoredListOffered() {
 
     Restart();
     QCOMPARE(RecoveryQuestions(), askedAgain ? 1 : 0);
+}
+
+void TestRecording::offerComesAfterStartupMessages() {
+    F().TakeOneShots({QStringLiteral("1.5 V")});
+    QVERIFY(QFile::remove(F().filesFolder.filePath(QStringLiteral("KV5270.PAR"))));
+    Restart();
+    QVERIFY(F().prompts.shown.size() >= 2);
+    QCOMPARE(F().prompts.shown.last().title, RecoveryTitle);
+    QCOMPARE(RecoveryQuestions(), 1);
+    QCOMPARE(F().ListLines(), QStringList{"1.5" + Tab + "1"});
 }
 
 void TestRecording::damagedRecordingGivesWhatParses_data() {

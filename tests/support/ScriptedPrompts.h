@@ -30,6 +30,9 @@ public:
     QList<int> modalResults;
     // Paths chosen in the next save-file dialogs; once used up, each is cancelled.
     QList<QString> savePaths;
+    // When set, a modal window is shown without blocking and this drives it; the window is
+    // rejected afterwards if it is still open, and its result is returned.
+    std::function<void(QDialog &)> whileModalShown;
 
     QList<ShownPrompt> shown;
 

@@ -182,6 +182,12 @@ void Kv5270Simulator::SetWandering(bool on) {
     m_panel.SetWandering(on);
 }
 
+void Kv5270Simulator::PressKeys(const QStringList &commands) {
+    std::lock_guard lock(m_mutex);
+    for (const QString &command : commands)
+        m_panel.Execute(command);
+}
+
 void Kv5270Simulator::QueueReadings(const QStringList &readings) {
     std::lock_guard lock(m_mutex);
     m_panel.QueueReadings(readings);

@@ -54,6 +54,9 @@ public:
     void SetInput(double value);
     // Readings wander about the input (the default) or give it exactly.
     void SetWandering(bool on);
+    // Sets the front panel as a user at the instrument would: each command takes effect as if
+    // received, but nothing is recorded or sent on the line.
+    void PressKeys(const QStringList &commands);
     // Exact texts for the next "S?" replies.
     void QueueReadings(const QStringList &readings);
     // Exact bytes for the replies to the next commands, whatever they are: nothing is added,

@@ -1,0 +1,9 @@
+// The main window's Store button writes the measurement list; once it is stored, the recorder
+// has nothing of it left to give back.
+#pragma once
+
+class MainForm;
+class MeasurementFile;
+class Recorder;
+
+void ConnectStore(MainForm &window, MeasurementFile &store, Recorder &recorder);
