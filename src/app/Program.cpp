@@ -1,11 +1,17 @@
 #include "Program.h"
 
-Program::Program(Prompts &prompts)
-    : m_mainForm(prompts)
+Program::Program(Prompts &prompts, const PortPlaces &places)
+    : m_portAssignments(places.assignmentsFile)
+    , m_portScanner(places.scanner)
+    , m_doctor(&m_portAssignments)
+    , m_mainForm(prompts)
+    , m_portMenu(m_mainForm.PortList(), m_portAssignments, m_portScanner, prompts)
     , m_protocol(m_serial, m_mainForm, prompts, m_ddeState)
     , m_validation(m_mainForm, prompts, m_acqState)
     , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation, prompts,
                     m_ddeState, m_acqState) {
+    m_serial.UseAssignments(&m_portAssignments);
+    m_protocol.UseDoctor(&m_doctor);
     ConnectAcquisition();
 }
 

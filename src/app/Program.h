@@ -4,18 +4,29 @@
 
 #include "Acquisition.h"
 #include "AcquisitionState.h"
+#include "ConnectionDoctor.h"
 #include "DdeState.h"
 #include "EntryValidation.h"
 #include "MainForm.h"
+#include "PortAssignments.h"
+#include "PortChoiceMenu.h"
 #include "Protocol.h"
 #include "RS232.h"
 #include "Reading.h"
+#include "SerialPortScanner.h"
 
 class Prompts;
 
+// Where the user's port assignments are kept and where serial devices are looked for: the
+// per-user file and the system's folders, or a test's own.
+struct PortPlaces {
+    QString assignmentsFile = PortAssignments::DefaultFile();
+    SerialPortScanner scanner;
+};
+
 class Program {
 public:
-    explicit Program(Prompts &prompts);
+    explicit Program(Prompts &prompts, const PortPlaces &places = PortPlaces());
 
     // Fills the window's texts, clears the program-wide flags and shows the window centred
     // with the focus in the port choice.
@@ -29,12 +40,18 @@ public:
     AcquisitionState &AcqState() { return m_acqState; }
     EntryValidation &Validation() { return m_validation; }
     Acquisition &Acquire() { return m_acquisition; }
+    PortAssignments &Assignments() { return m_portAssignments; }
+    PortChoiceMenu &PortMenu() { return m_portMenu; }
 
 private:
     void ConnectAcquisition();
 
     DdeState m_ddeState;
+    PortAssignments m_portAssignments;
+    SerialPortScanner m_portScanner;
+    ConnectionDoctor m_doctor;
     MainForm m_mainForm;
+    PortChoiceMenu m_portMenu;
     // The modules, each built over those declared before it.
     RS232 m_serial;
     Protocol m_protocol;
