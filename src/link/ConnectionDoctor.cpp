@@ -151,7 +151,10 @@ Diagnosis ConnectionDoctor::Examine(const QString &deviceName) const {
 }
 
 Diagnosis ConnectionDoctor::HeldBy(dev_t device, const QString &path) const {
-    const QList<Holder> holders = Holders(device);
+    QList<Holder> holders = Holders(device);
+    // Another program is the likelier culprit: name it first.
+    std::stable_partition(holders.begin(), holders.end(),
+                          [](const Holder &holder) { return holder.pid != ::getpid(); });
     if (holders.isEmpty()) {
         return {QStringLiteral("In use by another program"),
                 QStringLiteral("another program has it open (one this user cannot see: "
