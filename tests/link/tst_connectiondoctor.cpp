@@ -69,7 +69,7 @@ void ConnectionDoctorTest::doctorLine_data() {
     QTest::newRow("folder") << Case::Folder << "A folder, not a device"
                             << "it is a folder, not a serial device";
     QTest::newRow("held by another program") << Case::HeldElsewhere << "In use: flock (pid %1)"
-                                             << "in use by flock (pid %1); close it";
+                                             << "in use by flock (pid %1)";
     QTest::newRow("held by this program") << Case::HeldHere << "In use by this program"
                                           << "in use by this program itself";
 }
