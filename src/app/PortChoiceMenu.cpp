@@ -3,6 +3,7 @@
 #include "PortAssignmentDialog.h"
 #include "PortAssignments.h"
 #include "PortNames.h"
+#include "ProgramFont.h"
 #include "Prompts.h"
 
 #include <QAbstractItemView>
@@ -47,6 +48,8 @@ QMenu *PortChoiceMenu::CreateMenu(QObject *over) {
     QMenu *menu = over == m_ports.lineEdit() ? m_ports.lineEdit()->createStandardContextMenu()
                                              : new QMenu(&m_ports);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Regular weight, so that the entry shown, the default, stands out in bold.
+    menu->setFont(ProgramRegularFont());
     if (!menu->isEmpty())
         menu->addSeparator();
     const int shown = ResolvePort(m_ports.currentText(), nullptr).comNumber;

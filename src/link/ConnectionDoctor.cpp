@@ -170,7 +170,7 @@ Diagnosis ConnectionDoctor::HeldBy(dev_t device, const QString &path) const {
     const Holder &first = holders.first();
     return {first.pid == ::getpid()
                 ? QStringLiteral("In use by this program")
-                : QStringLiteral("In use: %1 (pid %2)").arg(first.name).arg(first.pid),
+                : QStringLiteral("In use: %1 (%2)").arg(first.name).arg(first.pid),
             QStringLiteral("in use by %1; close it, or stop ModemManager or brltty if they "
                            "grabbed the adapter")
                 .arg(names.join(QStringLiteral(", ")))};

@@ -68,7 +68,7 @@ void ConnectionDoctorTest::doctorLine_data() {
                                     << "not a serial device (not a terminal)";
     QTest::newRow("folder") << Case::Folder << "A folder, not a device"
                             << "it is a folder, not a serial device";
-    QTest::newRow("held by another program") << Case::HeldElsewhere << "In use: flock (pid %1)"
+    QTest::newRow("held by another program") << Case::HeldElsewhere << "In use: flock (%1)"
                                              << "in use by flock (pid %1)";
     QTest::newRow("held by this program") << Case::HeldHere << "In use by this program"
                                           << "in use by this program itself";
@@ -205,7 +205,7 @@ void ConnectionDoctorTest::processesThatVanishAreSkipped() {
 
     const ConnectionDoctor doctor(nullptr, proc.path());
     const Diagnosis diagnosis = doctor.Examine(simulator.TerminalPath() + QLatin1Char(':'));
-    QCOMPARE(diagnosis.statusLine, QStringLiteral("In use: holder (pid 100)"));
+    QCOMPARE(diagnosis.statusLine, QStringLiteral("In use: holder (100)"));
     QVERIFY2(diagnosis.advice.contains(
                  QStringLiteral("in use by holder (pid 100), a program (pid 400);")),
              qPrintable(diagnosis.advice));
