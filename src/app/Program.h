@@ -41,7 +41,6 @@ public:
     EntryValidation &Validation() { return m_validation; }
     Acquisition &Acquire() { return m_acquisition; }
     PortAssignments &Assignments() { return m_portAssignments; }
-    PortChoiceMenu &PortMenu() { return m_portMenu; }
 
 private:
     void ConnectAcquisition();

@@ -21,7 +21,6 @@ public:
     // ErrorString(), when the file cannot be written (the assignment then lasts for this run).
     bool Assign(int comNumber, const QString &path);
     QString ErrorString() const { return m_error; }
-    QString FilePath() const { return m_filePath; }
 
 private:
     QString m_filePath;

@@ -27,15 +27,8 @@ QStringList SortedEntries(const QString &folder, const QStringList &patterns,
     return names;
 }
 
-} // namespace
-
-SerialPortScanner::SerialPortScanner(const QString &byIdFolder, const QString &deviceFolder,
-                                     const QString &ttyClassFolder)
-    : m_byIdFolder(byIdFolder)
-    , m_deviceFolder(deviceFolder)
-    , m_ttyClassFolder(ttyClassFolder) {}
-
-QString SerialPortScanner::ReadableName(const QString &byIdName) {
+// "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0" -> "FTDI FT232R USB UART A50285BI"
+QString ReadableName(const QString &byIdName) {
     static const QRegularExpression bus(QStringLiteral("^(usb|pci|platform)-"));
     static const QRegularExpression interface(QStringLiteral("-if[0-9]+(-port[0-9]+)?$"));
     QString name = byIdName;
@@ -44,6 +37,14 @@ QString SerialPortScanner::ReadableName(const QString &byIdName) {
     name.replace(QLatin1Char('_'), QLatin1Char(' '));
     return name.simplified();
 }
+
+} // namespace
+
+SerialPortScanner::SerialPortScanner(const QString &byIdFolder, const QString &deviceFolder,
+                                     const QString &ttyClassFolder)
+    : m_byIdFolder(byIdFolder)
+    , m_deviceFolder(deviceFolder)
+    , m_ttyClassFolder(ttyClassFolder) {}
 
 QList<SerialDevice> SerialPortScanner::Scan() const {
     QList<SerialDevice> devices;

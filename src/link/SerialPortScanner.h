@@ -21,9 +21,6 @@ public:
 
     QList<SerialDevice> Scan() const;
 
-    // "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0" -> "FTDI FT232R USB UART A50285BI"
-    static QString ReadableName(const QString &byIdName);
-
 private:
     QString m_byIdFolder;
     QString m_deviceFolder;
