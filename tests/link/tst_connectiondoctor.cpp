@@ -167,12 +167,20 @@ void ConnectionDoctorTest::permissionDeniedNamesTheGroup() {
     QCOMPARE(::chown(terminal.constData(), 0, dialout->gr_gid), 0);
     QCOMPARE(::chmod(terminal.constData(), 0660), 0);
 
+    // The build tree may lie in a folder that nobody cannot enter: run a copy from one it can.
+    QTemporaryDir shared;
+    const QString probeCopy = shared.filePath(QStringLiteral("doctor_probe"));
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(shared.path(), everyone));
+    QVERIFY(QFile::copy(QStringLiteral(DOCTOR_PROBE), probeCopy));
+    QVERIFY(QFile::setPermissions(probeCopy, everyone));
+
     QProcess probe;
     probe.start(setpriv,
                 {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
                  QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
-                 QStringLiteral("--"), QStringLiteral(DOCTOR_PROBE),
-                 simulator.TerminalPath() + QLatin1Char(':')});
+                 QStringLiteral("--"), probeCopy, simulator.TerminalPath() + QLatin1Char(':')});
     QVERIFY(probe.waitForFinished(60000));
     const QString errors = QString::fromUtf8(probe.readAllStandardError());
     QCOMPARE(probe.exitCode(), 0);
