@@ -5,8 +5,11 @@
 #include "Acquisition.h"
 #include "AcquisitionState.h"
 #include "ConnectionDoctor.h"
+#include "ControlPanel.h"
 #include "DdeState.h"
 #include "EntryValidation.h"
+#include "InstrumentSetupFile.h"
+#include "InstrumentState.h"
 #include "MainForm.h"
 #include "PortAssignments.h"
 #include "PortChoiceMenu.h"
@@ -58,4 +61,7 @@ private:
     AcquisitionState m_acqState;
     EntryValidation m_validation;
     Acquisition m_acquisition;
+    InstrumentState m_instrumentState;
+    InstrumentSetupFile m_setupFile;
+    ControlPanel m_controlPanel;
 };
