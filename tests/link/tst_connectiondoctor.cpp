@@ -2,11 +2,8 @@
 // links to the simulated instrument's terminal stand in for adapters, a second process or this
 // one holds the port, and another user meets a terminal of the group dialout.
 #include "ConnectionDoctor.h"
-#include "Kv5270Simulator.h"
+#include "LinkFixture.h"
 #include "PortAssignments.h"
-#include "Protocol.h"
-#include "RecordingMainWindow.h"
-#include "ScriptedPrompts.h"
 #include "StandardErrorCapture.h"
 
 #include <QDir>
@@ -83,21 +80,15 @@ void ConnectionDoctorTest::doctorLine() {
     QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("by-id"))));
     const QString adapter =
         folder.filePath(QStringLiteral("by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0"));
-    Kv5270Simulator simulator;
-    simulator.SetPacing(false);
-    QVERIFY2(simulator.Start(adapter), qPrintable(simulator.ErrorString()));
+    LinkFixture link;
+    link.simulator.SetPacing(false);
+    QVERIFY2(link.simulator.Start(adapter), qPrintable(link.simulator.ErrorString()));
     PortAssignments assignments(folder.filePath(QStringLiteral("ports.conf")));
     QVERIFY(assignments.Assign(2, adapter));
     QVERIFY(assignments.Assign(3, folder.filePath(QStringLiteral("dévice with space"))));
-
-    RS232 serial;
-    serial.UseAssignments(&assignments);
-    RecordingMainWindow window;
-    ScriptedPrompts prompts;
-    DdeState dde;
-    Protocol protocol(serial, window, prompts, dde);
+    link.serial.UseAssignments(&assignments);
     const ConnectionDoctor doctor(&assignments);
-    protocol.UseDoctor(&doctor);
+    link.link.UseDoctor(&doctor);
 
     QTemporaryFile plainFile;
     QVERIFY(plainFile.open());
@@ -133,21 +124,21 @@ void ConnectionDoctorTest::doctorLine() {
         QCOMPARE(holder.OpenComPort(adapter + QLatin1Char(':')), qint16(0));
         break;
     }
-    window.portText = port;
+    link.window.portText = port;
 
     StandardErrorCapture standardError;
-    QCOMPARE(protocol.OpenAndDetect(), qint16(0));
+    QCOMPARE(link.link.OpenAndDetect(), qint16(0));
     const QString written = QString::fromUtf8(standardError.Take());
     holderProcess.kill();
     holderProcess.waitForFinished();
 
     // The lines of a failed opening stand as they are; the doctor's comes after them.
-    QCOMPARE(window.status,
+    QCOMPARE(link.window.status,
              (QStringList{QStringLiteral("Opening ") + port + QStringLiteral(" in progress..."),
                           QStringLiteral("Failed opening ") + port + QLatin1Char(':'), line}));
-    QVERIFY(prompts.shown.isEmpty());
+    QVERIFY(link.prompts.shown.isEmpty());
     QCOMPARE(written.count(QLatin1Char('\n')), 1);
-    QVERIFY2(written.contains(serial.DevicePath(port)), qPrintable(written));
+    QVERIFY2(written.contains(link.serial.DevicePath(port)), qPrintable(written));
     QVERIFY2(written.contains(advice), qPrintable(written));
 }
 
