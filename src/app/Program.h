@@ -4,6 +4,7 @@
 
 #include "Acquisition.h"
 #include "AcquisitionState.h"
+#include "AppFilePath.h"
 #include "ConnectionDoctor.h"
 #include "ControlPanel.h"
 #include "DdeState.h"
@@ -11,6 +12,8 @@
 #include "InstrumentSetupFile.h"
 #include "InstrumentState.h"
 #include "MainForm.h"
+#include "MeasurementFile.h"
+#include "ParametersFile.h"
 #include "PortAssignments.h"
 #include "PortChoiceMenu.h"
 #include "Protocol.h"
@@ -29,10 +32,13 @@ struct PortPlaces {
 
 class Program {
 public:
-    explicit Program(Prompts &prompts, const PortPlaces &places = PortPlaces());
+    // filesFolder: where the parameters and instrument setup files are kept and the file
+    // chooser opens; places: where the port assignments are kept and devices looked for.
+    explicit Program(Prompts &prompts, const QString &filesFolder = AppFolder(),
+                     const PortPlaces &places = PortPlaces());
 
-    // Fills the window's texts, clears the program-wide flags and shows the window centred
-    // with the focus in the port choice.
+    // Fills the window's texts, restores the entry parameters, clears the program-wide flags
+    // and shows the window centred with the focus in the port choice.
     void Start();
 
     MainForm &MainWindow() { return m_mainForm; }
@@ -43,6 +49,11 @@ public:
     AcquisitionState &AcqState() { return m_acqState; }
     EntryValidation &Validation() { return m_validation; }
     Acquisition &Acquire() { return m_acquisition; }
+    // The parameters file, written by the exit sequence with MemoParameters.
+    ParametersFile &Parameters() { return m_parameters; }
+    // The Store button's click, which the exit sequence also runs; its outcome tells whether
+    // the exit may go on.
+    MeasurementFile &Store() { return m_store; }
     PortAssignments &Assignments() { return m_portAssignments; }
 
 private:
@@ -64,4 +75,6 @@ private:
     InstrumentState m_instrumentState;
     InstrumentSetupFile m_setupFile;
     ControlPanel m_controlPanel;
+    ParametersFile m_parameters;
+    MeasurementFile m_store;
 };

@@ -41,7 +41,7 @@ int main(int argc, char *argv[]) {
     dialog.show();
 
     ScriptedPrompts prompts;
-    Program program(prompts, {root.filePath(QStringLiteral("ports.conf")), scanner});
+    Program program(prompts, root.path(), {root.filePath(QStringLiteral("ports.conf")), scanner});
     program.Assignments().Assign(2,
                                  byId + QStringLiteral("/usb-FTDI_FT232R_USB_UART_A1-if00-port0"));
     program.Start();

@@ -59,10 +59,12 @@ void PortChoiceTest::cleanup() {
 }
 
 std::unique_ptr<Program> PortChoiceTest::StartProgram() {
-    auto program = std::make_unique<Program>(m_prompts, m_places);
+    auto program = std::make_unique<Program>(m_prompts, m_root->path(), m_places);
     program->Start();
     if (!QTest::qWaitForWindowActive(&program->MainWindow()))
         return nullptr;
+    // The start's word on a missing parameters file is not what these tests look at.
+    m_prompts.shown.clear();
     return program;
 }
 
