@@ -52,6 +52,8 @@ public:
     GuideOpener &Guide() { return m_guide; }
     // ListMesures, for its context menu.
     QListWidget &MeasurementList() { return *m_listMesures; }
+    // The port list ComboComx, for its context menu and tooltips.
+    QComboBox &PortList() const { return *m_comboComx; }
 
     // MainWindowServices
     void ShowStatus(const QString &text) override;

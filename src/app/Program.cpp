@@ -6,9 +6,13 @@
 
 #include <cstdio>
 
-Program::Program(Prompts &prompts, const QString &filesFolder)
+Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces &places)
     : m_prompts(prompts)
+    , m_portAssignments(places.assignmentsFile)
+    , m_portScanner(places.scanner)
+    , m_doctor(&m_portAssignments)
     , m_mainForm(prompts)
+    , m_portMenu(m_mainForm.PortList(), m_portAssignments, m_portScanner, prompts)
     , m_protocol(m_serial, m_mainForm, prompts, m_ddeState)
     , m_validation(m_mainForm, prompts, m_acqState)
     , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation, prompts,
@@ -21,6 +25,8 @@ Program::Program(Prompts &prompts, const QString &filesFolder)
     , m_recorder(Recorder::DefaultFolder(), [this](const QString &reason) { RecordingOff(reason); })
     , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_protocol,
                         m_acqState) {
+    m_serial.UseAssignments(&m_portAssignments);
+    m_protocol.UseDoctor(&m_doctor);
     ConnectAcquisition();
     ConnectControlPanel(m_mainForm, m_controlPanel);
     ConnectStore(m_mainForm, m_store, m_recorder);

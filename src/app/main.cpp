@@ -31,5 +31,9 @@ int main(int argc, char *argv[]) {
                      &QWidget::close);
 
     program.Start();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // The event loop ends only once the main window has closed: a normal exit, so the list
+    // has nothing left to give back at the next start.
+    program.Recording().NormalExit();
+    return code;
 }
