@@ -3,7 +3,7 @@
 set(CPACK_PACKAGE_NAME ampelio)
 set(CPACK_PACKAGE_VENDOR "Ampelio developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Remote control of a KV5270 bench multimeter")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Takes readings from a KV5270 bench multimeter over a serial port, one at a time or as a\n"
     "timed series, marks thresholds, stores the list in a text file and changes the\n"
     "instrument's front panel. Includes kv5270-sim, a simulated instrument.")
