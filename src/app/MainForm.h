@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AcquisitionView.h"
+#include "ControlPanel.h"
 #include "GuideOpener.h"
 #include "MainWindowServices.h"
 #include "StatusArea.h"
@@ -21,7 +22,10 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class MainForm : public QWidget, public MainWindowServices, public AcquisitionView {
+class MainForm : public QWidget,
+                 public MainWindowServices,
+                 public AcquisitionView,
+                 public PanelHost {
     Q_OBJECT
 public:
     explicit MainForm(Prompts &prompts, QWidget *parent = nullptr);
@@ -70,6 +74,9 @@ public:
     bool MinThresholdChecked() const override;
     int ActionIndex() const override;
     QTimer &TimerAcq() override { return *m_timerAcq; }
+
+    // PanelHost (OneShotChecked above serves it too)
+    void SetPictureEnabled(bool enabled) override;
 
 signals:
     void RunClicked();

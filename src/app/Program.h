@@ -4,8 +4,11 @@
 
 #include "Acquisition.h"
 #include "AcquisitionState.h"
+#include "ControlPanel.h"
 #include "DdeState.h"
 #include "EntryValidation.h"
+#include "InstrumentSetupFile.h"
+#include "InstrumentState.h"
 #include "MainForm.h"
 #include "Protocol.h"
 #include "RS232.h"
@@ -42,4 +45,7 @@ private:
     AcquisitionState m_acqState;
     EntryValidation m_validation;
     Acquisition m_acquisition;
+    InstrumentState m_instrumentState;
+    InstrumentSetupFile m_setupFile;
+    ControlPanel m_controlPanel;
 };
