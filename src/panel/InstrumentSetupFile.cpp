@@ -122,9 +122,11 @@ void InstrumentSetupFile::RestoreInstrumentSetup(const QString &panelTitle, Comm
     const QString &function = stored.at(0);
     const QString &mode = stored.at(1);
     const QString &rangeKind = stored.at(2);
-    // A range beyond 16 bits comes from no save: the restore ends quietly.
+    // A save writes a range number from 0 to 10. Any other comes from no save, and a large one
+    // would send as many range steps, each followed by a state read, freezing the program: the
+    // restore ends quietly, as for a number beyond 16 bits.
     const std::optional<qint16> range = ToInt16(LeadingNumber(stored.at(3)));
-    if (!range)
+    if (!range || *range < 0 || *range > 10)
         return;
     const QString question = QStringLiteral("State stored : ") + function + QStringLiteral(", ") +
                              mode + QStringLiteral(", ") + rangeKind + QLatin1Char('\r') +
