@@ -7,6 +7,7 @@
 #include "GuideOpener.h"
 #include "MainWindowServices.h"
 #include "StatusArea.h"
+#include "StorageView.h"
 
 #include <QList>
 #include <QPointer>
@@ -25,7 +26,8 @@ class QPushButton;
 class MainForm : public QWidget,
                  public MainWindowServices,
                  public AcquisitionView,
-                 public PanelHost {
+                 public PanelHost,
+                 public StorageView {
     Q_OBJECT
 public:
     explicit MainForm(Prompts &prompts, QWidget *parent = nullptr);
@@ -77,6 +79,15 @@ public:
 
     // PanelHost (OneShotChecked above serves it too)
     void SetPictureEnabled(bool enabled) override;
+
+    // StorageView
+    QString WindowTitle() const override { return windowTitle(); }
+    int PortIndex() const override;
+    void SetPortIndex(int index) override;
+    void SetMaxThresholdChecked(bool checked) override;
+    void SetMinThresholdChecked(bool checked) override;
+    void SetActionIndex(int index) override;
+    QStringList ListLines() const override;
 
 signals:
     void RunClicked();

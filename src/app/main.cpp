@@ -16,6 +16,10 @@ int main(int argc, char *argv[]) {
     if (instance.AnotherIsRunning())
         return 0;
 
+    // Caught from here on: a request that comes while the window is being built waits for the
+    // event loop instead of ending the program at once.
+    TerminationSignals terminationSignals;
+
     QApplication::setFont(ProgramFont());
     QApplication::setWindowIcon(ProgramIcon());
 
@@ -23,7 +27,6 @@ int main(int argc, char *argv[]) {
     Program program(prompts);
     prompts.SetParentWindow(&program.MainWindow());
 
-    TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::Received, &program.MainWindow(),
                      &QWidget::close);
 

@@ -30,14 +30,29 @@ private:
         return files;
     }
 
-    static std::unique_ptr<QProcess> StartProgram(const QString &runtimeDir) {
+    // A copy of the program in its own folder, beside a parameters file that restores without a
+    // message box: nothing waits for an answer, and the build's own folder stays untouched.
+    static QString ProgramCopy(const QTemporaryDir &folder) {
+        const QString program = folder.filePath(QStringLiteral("Ampelio"));
+        QFile parameters(folder.filePath(QStringLiteral("KV5270.PAR")));
+        if (!QFile::copy(QStringLiteral(AMPELIO_EXE), program) ||
+            !parameters.open(QIODevice::WriteOnly))
+            return QString();
+        parameters.write("Ampelio - KV5270 multimeter control software\r\n"
+                         "Title : Measurements parameters\r\n 0 \r\n1\r\n100\r\n10\r\n-10\r\n"
+                         " 0 \r\n 0 \r\n 0 \r\n");
+        return program;
+    }
+
+    static std::unique_ptr<QProcess> StartProgram(const QString &runtimeDir,
+                                                  const QString &program) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", runtimeDir);
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QStringLiteral(AMPELIO_EXE), {});
+        process->start(program, {});
         return process;
     }
 
@@ -66,23 +81,26 @@ private slots:
 
     void secondProcessEndsQuickly() {
         QTemporaryDir runtime;
-        auto first = StartProgram(runtime.path());
+        QTemporaryDir programFolder;
+        const QString program = ProgramCopy(programFolder);
+        QVERIFY(!program.isEmpty());
+        auto first = StartProgram(runtime.path(), program);
         QVERIFY(first->waitForStarted(10000));
         const QString lock = runtime.filePath("Ampelio.lock");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 20000);
         // Give the first copy time to show its window.
         QTest::qWait(300);
         const QStringList before = Snapshot(runtime.path());
-        const QStringList programFolderBefore = Snapshot(QFileInfo(AMPELIO_EXE).path());
+        const QStringList programFolderBefore = Snapshot(programFolder.path());
 
-        auto second = StartProgram(runtime.path());
+        auto second = StartProgram(runtime.path(), program);
         QVERIFY(second->waitForFinished(10000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
 
         QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(Snapshot(runtime.path()), before);
-        QCOMPARE(Snapshot(QFileInfo(AMPELIO_EXE).path()), programFolderBefore);
+        QCOMPARE(Snapshot(programFolder.path()), programFolderBefore);
 
         // SIGTERM closes the window like the user would, and the program ends normally.
         first->terminate();
@@ -94,14 +112,17 @@ private slots:
 
     void aLockLeftByACrashedCopyIsTakenOver() {
         QTemporaryDir runtime;
-        auto crashed = StartProgram(runtime.path());
+        QTemporaryDir programFolder;
+        const QString program = ProgramCopy(programFolder);
+        QVERIFY(!program.isEmpty());
+        auto crashed = StartProgram(runtime.path(), program);
         QVERIFY(crashed->waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath("Ampelio.lock")), 20000);
         crashed->kill();
         QVERIFY(crashed->waitForFinished(10000));
         QVERIFY(QFile::exists(runtime.filePath("Ampelio.lock")));
 
-        auto next = StartProgram(runtime.path());
+        auto next = StartProgram(runtime.path(), program);
         QVERIFY(next->waitForStarted(10000));
         QVERIFY(!next->waitForFinished(2000));
         QCOMPARE(next->state(), QProcess::Running);
