@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 class TestStagedInstall : public QObject {
     Q_OBJECT
 
@@ -74,6 +76,45 @@ private slots:
         qunsetenv("WinDir");
         opener.Open(Staged("bin"), QStringLiteral("Ampelio.htm"));
         QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(Staged("share/ampelio/Ampelio.htm"))}));
+    }
+
+    // Started from a folder the user cannot write, the installed program keeps its files
+    // (KV5270.PAR, KV5270.CFG) in the per-user data folder, which it makes when first needed,
+    // and leaves its own folder as it was.
+    void anInstalledProgramKeepsItsFilesPerUser() {
+        QTemporaryDir home;
+        QTemporaryDir runtime;
+        QStringList command{Staged("bin/Ampelio")};
+        if (geteuid() == 0) {
+            // Root may write anywhere: the program runs as an ordinary user, who may read the
+            // staged tree but not write its folders.
+            command.prepend({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+            QVERIFY(QFile::setPermissions(m_stage.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ExeOwner | QFile::ReadOther |
+                                                              QFile::ExeOther));
+            for (const QString &folder : {home.path(), runtime.path()})
+                QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        } else {
+            QVERIFY(QFile::setPermissions(Staged("bin"), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const QStringList before = QDir(Staged("bin")).entryList(QDir::AllEntries);
+
+        QProcess program;
+        QProcessEnvironment environment;
+        environment.insert("PATH", "/usr/bin:/bin");
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(command.first(), command.mid(1));
+        QVERIFY(program.waitForStarted());
+        // The first start looks for its parameters file there, then waits in its message.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.filePath(".local/share/Ampelio")).isDir(), 30000);
+        program.kill();
+        program.waitForFinished();
+        QCOMPARE(QDir(Staged("bin")).entryList(QDir::AllEntries), before);
+        QVERIFY(QFile::setPermissions(Staged("bin"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 };
 
