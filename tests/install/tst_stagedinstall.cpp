@@ -88,7 +88,9 @@ private slots:
         if (geteuid() == 0) {
             // Root may write anywhere: the program runs as an ordinary user, who may read the
             // staged tree but not write its folders.
-            command.prepend({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+            command =
+                QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"} +
+                command;
             QVERIFY(QFile::setPermissions(m_stage.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                               QFile::ExeOwner | QFile::ReadOther |
                                                               QFile::ExeOther));
