@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     ReadingInterpreter interpreter;
     const QString value = interpreter.ReadingValueText(reading);
-    // A value text is the reading itself (overload) or a number the user's locale reads back.
-    if (!ReadingInterpreter::IsOverload(reading) && !IsNumericText(value, locale))
+    // A value text is the reading itself (an overload, or a number beyond double range) or a
+    // number the user's locale reads back.
+    if (value != reading && !IsNumericText(value, locale))
         std::abort();
     const float factor = interpreter.ParseUnit(reading);
     if (factor != 1.0f && factor != 1000.0f && factor != 1000000.0f)
