@@ -4,20 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev fonts-liberation2 dbus libglib2.0-bin xvfb xauth)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
-        || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}"
-fi
+# desktop-file-utils and appstream validate the desktop entry and the metainfo in the tests;
+# file lets cpack compute the package's dependencies.
+bash scripts/packages.sh build-essential cmake qt6-base-dev fonts-liberation2 dbus libglib2.0-bin \
+    xvfb xauth desktop-file-utils appstream file qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
 
 cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)"

@@ -15,6 +15,7 @@ public:
 
     GuideOpener();
 
-    // guideName is a file in programFolder.
+    // The guide is looked up in programFolder, else (an installed program) in the installed data
+    // folder, <prefix>/share/ampelio for a program in <prefix>/bin.
     void Open(const QString &programFolder, const QString &guideName) const;
 };

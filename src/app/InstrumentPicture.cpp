@@ -126,9 +126,7 @@ QPixmap InstrumentPicture(const QSize &size) {
     return pixmap;
 }
 
-namespace {
-
-QPixmap IconPixmap(int side) {
+QPixmap ProgramIconPixmap(int side) {
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -148,11 +146,9 @@ QPixmap IconPixmap(int side) {
     return pixmap;
 }
 
-} // namespace
-
 QIcon ProgramIcon() {
     QIcon icon;
     for (const int side : {16, 24, 32, 48, 64})
-        icon.addPixmap(IconPixmap(side));
+        icon.addPixmap(ProgramIconPixmap(side));
     return icon;
 }

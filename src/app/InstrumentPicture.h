@@ -10,3 +10,5 @@
 QPixmap InstrumentPicture(const QSize &size);
 // A small multimeter, drawn at the usual icon sizes.
 QIcon ProgramIcon();
+// The same small multimeter at one size: the window icon and the desktop's icon files.
+QPixmap ProgramIconPixmap(int side);

@@ -46,6 +46,26 @@ private slots:
         QCOMPARE(m_opened, QList<QUrl>({QUrl::fromLocalFile(program.filePath("Ampelio.htm"))}));
     }
 
+    // An installed program keeps its guide in <prefix>/share/ampelio; one beside the executable
+    // still wins.
+    void anInstalledProgramFindsItsGuideInItsDataFolder_data() {
+        QTest::addColumn<bool>("besideToo");
+        QTest::newRow("installed only") << false;
+        QTest::newRow("beside the executable too") << true;
+    }
+    void anInstalledProgramFindsItsGuideInItsDataFolder() {
+        QFETCH(bool, besideToo);
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath("bin") && QDir(prefix.path()).mkpath("share/ampelio"));
+        Write(prefix.filePath("share/ampelio/Ampelio.htm"), "<html></html>");
+        if (besideToo)
+            Write(prefix.filePath("bin/Ampelio.htm"), "<html></html>");
+        m_opener.Open(prefix.filePath("bin"), QStringLiteral("Ampelio.htm"));
+        const QString expected =
+            prefix.filePath(besideToo ? "bin/Ampelio.htm" : "share/ampelio/Ampelio.htm");
+        QCOMPARE(m_opened, QList<QUrl>({QUrl::fromLocalFile(expected)}));
+    }
+
     void aMissingGuideOpensNothing() {
         QTemporaryDir program;
         m_opener.Open(program.path(), QStringLiteral("Ampelio.htm"));

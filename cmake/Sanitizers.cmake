@@ -1,0 +1,20 @@
+# AMPELIO_SANITIZE builds everything with AddressSanitizer and UndefinedBehaviorSanitizer; the
+# first finding ends the program (no recovery), so a test that trips one fails.
+option(AMPELIO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(AMPELIO_SANITIZE)
+    set(sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_compile_options(${sanitize_flags})
+    add_link_options(${sanitize_flags})
+endif()
+
+# AMPELIO_FUZZ (clang) instruments the project's own code for libFuzzer, with the same two
+# sanitizers; Qt from the system stays as it is. Only the libraries and the fuzz targets are built.
+option(AMPELIO_FUZZ "Build the libFuzzer targets in fuzz/ (clang)" OFF)
+if(AMPELIO_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "AMPELIO_FUZZ needs clang (cmake --preset fuzz)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,38 @@
+// Stand-ins for what the program's modules need around them while a fuzz target drives one
+// parser: a main window that shows nothing and prompts that answer at once.
+#pragma once
+
+#include "MainWindowServices.h"
+#include "Prompts.h"
+
+#include <QDialog>
+
+class SilentMainWindow : public MainWindowServices {
+public:
+    QString portText = QStringLiteral("Com1");
+    QString ddeReply;
+
+    void ShowStatus(const QString &) override {}
+    void ClearStatus() override {}
+    void RepaintNow() override {}
+    void SetDdeReply(const QString &text) override { ddeReply = text; }
+    void LockMainControls() override {}
+    void UnlockMainControls() override {}
+    QString PortText() const override { return portText; }
+};
+
+// Answers every question with Yes (or OK), every input box with its default.
+class AnsweringPrompts : public Prompts {
+public:
+    int boxes = 0;
+
+    PromptAnswer MessageBox(PromptIcon, PromptButtons buttons, const QString &,
+                            const QString &) override {
+        ++boxes;
+        return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+    }
+    QString InputBox(const QString &, const QString &, const QString &defaultText) override {
+        return defaultText;
+    }
+    int ShowModal(QDialog &) override { return QDialog::Rejected; }
+};

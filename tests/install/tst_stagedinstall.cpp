@@ -1,0 +1,125 @@
+// A staged install (DESTDIR) of the build: the programs, the guide, the desktop entry, its icon
+// and the metainfo land in the folders an installed program and the desktop look in.
+#include "GuideOpener.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+class TestStagedInstall : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_stage;
+    QString m_prefix;
+
+    QString Staged(const QString &path) const { return m_prefix + QLatin1Char('/') + path; }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_stage.isValid());
+        QProcess install;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DESTDIR", m_stage.path());
+        install.setProcessEnvironment(environment);
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", "/usr"});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+        m_prefix = m_stage.filePath("usr");
+    }
+
+    void everyFileIsInstalled_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("program") << "bin/Ampelio" << true;
+        QTest::newRow("simulator") << "bin/kv5270-sim" << true;
+        QTest::newRow("guide") << "share/ampelio/Ampelio.htm" << false;
+        QTest::newRow("guide picture") << "share/ampelio/plot-window.png" << false;
+        QTest::newRow("desktop entry") << "share/applications/" APP_ID ".desktop" << false;
+        QTest::newRow("metainfo") << "share/metainfo/" APP_ID ".metainfo.xml" << false;
+        for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+            const QString icon = QStringLiteral("share/icons/hicolor/%1x%1/apps/" APP_ID ".png");
+            QTest::addRow("icon %d", side) << icon.arg(side) << false;
+        }
+    }
+    void everyFileIsInstalled() {
+        QFETCH(QString, path);
+        QFETCH(bool, executable);
+        const QFileInfo file(Staged(path));
+        QVERIFY2(file.isFile() && file.size() > 0, qPrintable(path));
+        QCOMPARE(file.isExecutable(), executable);
+    }
+
+    // The desktop's menu starts the program by the entry's command, found on the PATH of the
+    // installed system, and shows the icon by its name.
+    void theDesktopEntryNamesTheInstalledProgramAndIcon() {
+        QSettings entry(Staged("share/applications/" APP_ID ".desktop"), QSettings::IniFormat);
+        entry.beginGroup("Desktop Entry");
+        const QString command = entry.value("Exec").toString();
+        QVERIFY(!command.isEmpty() && !command.contains(QLatin1Char('/')));
+        QVERIFY(QFileInfo(Staged("bin/" + command.section(QLatin1Char(' '), 0, 0))).isExecutable());
+        QCOMPARE(entry.value("Icon").toString(), QStringLiteral(APP_ID));
+    }
+
+    void theInstalledProgramFindsItsGuide() {
+        GuideOpener opener;
+        QList<QUrl> opened;
+        opener.openDocument = [&](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+        qunsetenv("WinDir");
+        opener.Open(Staged("bin"), QStringLiteral("Ampelio.htm"));
+        QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(Staged("share/ampelio/Ampelio.htm"))}));
+    }
+
+    // Started from a folder the user cannot write, the installed program keeps its files
+    // (KV5270.PAR, KV5270.CFG) in the per-user data folder, which it makes when first needed,
+    // and leaves its own folder as it was.
+    void anInstalledProgramKeepsItsFilesPerUser() {
+        QTemporaryDir home;
+        QTemporaryDir runtime;
+        QStringList command{Staged("bin/Ampelio")};
+        if (geteuid() == 0) {
+            // Root may write anywhere: the program runs as an ordinary user, who may read the
+            // staged tree but not write its folders.
+            command =
+                QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"} +
+                command;
+            QVERIFY(QFile::setPermissions(m_stage.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ExeOwner | QFile::ReadOther |
+                                                              QFile::ExeOther));
+            for (const QString &folder : {home.path(), runtime.path()})
+                QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        } else {
+            QVERIFY(QFile::setPermissions(Staged("bin"), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const QStringList before = QDir(Staged("bin")).entryList(QDir::AllEntries);
+
+        QProcess program;
+        QProcessEnvironment environment;
+        environment.insert("PATH", "/usr/bin:/bin");
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(command.first(), command.mid(1));
+        QVERIFY(program.waitForStarted());
+        // The first start looks for its parameters file there, then waits in its message.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.filePath(".local/share/Ampelio")).isDir(), 30000);
+        program.kill();
+        program.waitForFinished();
+        QCOMPARE(QDir(Staged("bin")).entryList(QDir::AllEntries), before);
+        QVERIFY(QFile::setPermissions(Staged("bin"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStagedInstall)
+#include "tst_stagedinstall.moc"
