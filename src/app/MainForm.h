@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AcquisitionView.h"
+#include "DdeItem.h"
 #include "GuideOpener.h"
 #include "MainWindowServices.h"
 #include "StatusArea.h"
@@ -20,7 +21,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class MainForm : public QWidget, public MainWindowServices, public AcquisitionView {
+class MainForm : public QWidget, public MainWindowServices, public AcquisitionView, public DdeItem {
     Q_OBJECT
 public:
     explicit MainForm(Prompts &prompts, QWidget *parent = nullptr);
@@ -37,10 +38,9 @@ public:
     QStringList StatusLines() const { return m_status.Lines(); }
     QPoint StatusLinePosition(int k) const;
 
-    // The DDE item ZoneDDE as the service sees it: its text, and a write from outside (a poke),
-    // which is handled as a command.
-    QString DdeItemText() const;
-    void PokeDdeItem(const QString &text);
+    // DdeItem: the item ZoneDDE as the D-Bus service sees it.
+    QString DdeItemText() const override;
+    void PokeDdeItem(const QString &text) override;
 
     GuideOpener &Guide() { return m_guide; }
 
@@ -84,9 +84,12 @@ signals:
     void DdeItemChanged();
     // Every new text of ZoneDDE, the program's own replies included.
     void DdeItemTextChanged(const QString &text);
+    // QueryUnload: a close request, which the handler may cancel.
+    void QueryUnload(bool &cancel);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -96,6 +99,7 @@ private:
     void ConnectEvents();
     void ShowAbout();
     void OpenGuide();
+    void ZoneDdeChange(const QString &text);
     QLineEdit *Entry(EntryBox box) const;
 
     Prompts &m_prompts;

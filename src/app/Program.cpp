@@ -5,8 +5,13 @@ Program::Program(Prompts &prompts)
     , m_protocol(m_serial, m_mainForm, prompts, m_ddeState)
     , m_validation(m_mainForm, prompts, m_acqState)
     , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation, prompts,
-                    m_ddeState, m_acqState) {
+                    m_ddeState, m_acqState)
+    , m_ddeCommand(m_mainForm, m_mainForm, m_protocol, m_serial, m_acquisition, m_ddeState)
+    , m_ddeService(m_mainForm)
+    , m_exitSequence(m_mainForm, m_acquisition, m_acqState, m_validation, m_protocol, m_serial) {
     ConnectAcquisition();
+    ConnectDde();
+    ConnectExit();
 }
 
 void Program::Start() {

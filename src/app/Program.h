@@ -4,8 +4,11 @@
 
 #include "Acquisition.h"
 #include "AcquisitionState.h"
+#include "DdeCommand.h"
+#include "DdeService.h"
 #include "DdeState.h"
 #include "EntryValidation.h"
+#include "ExitSequence.h"
 #include "MainForm.h"
 #include "Protocol.h"
 #include "RS232.h"
@@ -29,9 +32,13 @@ public:
     AcquisitionState &AcqState() { return m_acqState; }
     EntryValidation &Validation() { return m_validation; }
     Acquisition &Acquire() { return m_acquisition; }
+    // The D-Bus service of the DDE item; main registers it on the session bus.
+    DdeService &DdeBus() { return m_ddeService; }
 
 private:
     void ConnectAcquisition();
+    void ConnectDde();
+    void ConnectExit();
 
     DdeState m_ddeState;
     MainForm m_mainForm;
@@ -42,4 +49,7 @@ private:
     AcquisitionState m_acqState;
     EntryValidation m_validation;
     Acquisition m_acquisition;
+    DdeCommand m_ddeCommand;
+    DdeService m_ddeService;
+    ExitSequence m_exitSequence;
 };
