@@ -11,15 +11,6 @@ ExitSequence::ExitSequence(MainWindowServices &window, Acquisition &acquisition,
     , m_serial(serial) {}
 
 bool ExitSequence::QueryUnload() {
-    if (m_running)
-        return true;
-    m_running = true;
-    const bool cancel = Run();
-    m_running = false;
-    return cancel;
-}
-
-bool ExitSequence::Run() {
     if (m_state.AcqRunning == -1)
         m_acquisition.StopSeries();
     if (m_validation.TestSaisieOk() == 0)

@@ -15,11 +15,11 @@ public:
     ExitSequence(MainWindowServices &window, Acquisition &acquisition, AcquisitionState &state,
                  EntryValidation &validation, Protocol &protocol, RS232 &serial);
 
-    // QueryUnload of the main window: true when the close is cancelled and the window stays.
+    // QueryUnload of the main window: true when the close is cancelled and the window stays. (A
+    // close requested while the sequence waits in a box is dropped by the window itself.)
     bool QueryUnload();
 
 private:
-    bool Run();
     void UnlockInstrumentKeys();
 
     MainWindowServices &m_window;
@@ -28,7 +28,4 @@ private:
     EntryValidation &m_validation;
     Protocol &m_protocol;
     RS232 &m_serial;
-    // A close requested while the sequence waits in one of its boxes is left to the one under
-    // way.
-    bool m_running = false;
 };

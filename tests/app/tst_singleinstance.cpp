@@ -1,7 +1,10 @@
 // Only one copy of the program runs per user: a second one ends at once, quietly, and leaves
 // the first one running.
+#include "DdeService.h"
+#include "Kv5270Simulator.h"
 #include "SingleInstance.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -30,11 +33,13 @@ private:
         return files;
     }
 
-    static std::unique_ptr<QProcess> StartProgram(const QString &runtimeDir) {
+    static std::unique_ptr<QProcess> StartProgram(const QString &runtimeDir,
+                                                  const QString &com1 = QString()) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", runtimeDir);
+        environment.insert("AMPELIO_COM1", com1);
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start(QStringLiteral(AMPELIO_EXE), {});
@@ -90,6 +95,35 @@ private slots:
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(first->exitCode(), 0);
         QVERIFY(!QFile::exists(lock));
+    }
+
+    void secondStartRaisesTheRunningWindow() {
+        // This test is the running copy: it holds the lock and serves dde.Application.
+        struct Item : DdeItem {
+            QString DdeItemText() const override { return QStringLiteral("READY"); }
+            void PokeDdeItem(const QString &) override {}
+        } item;
+        DdeService running(item);
+        QVERIFY2(running.Register(QDBusConnection::sessionBus()),
+                 qPrintable(running.ErrorString()));
+        int activations = 0;
+        connect(&running.Application(), &DdeApplication::ActivateRequested, this,
+                [&] { ++activations; });
+        QTemporaryDir runtime;
+        SingleInstance lock(runtime.path());
+        QVERIFY(!lock.AnotherIsRunning());
+        Kv5270Simulator instrument;
+        QVERIFY2(instrument.Start(), qPrintable(instrument.ErrorString()));
+        const QStringList programFolderBefore = Snapshot(QFileInfo(AMPELIO_EXE).path());
+
+        auto second = StartProgram(runtime.path(), instrument.TerminalPath());
+        // The event loop runs while it waits, so that the call reaches this copy.
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 20000);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(activations, 1);
+        QVERIFY(instrument.Commands().isEmpty());
+        QVERIFY(instrument.ReceivedBytes().isEmpty());
+        QCOMPARE(Snapshot(QFileInfo(AMPELIO_EXE).path()), programFolderBefore);
     }
 
     void aLockLeftByACrashedCopyIsTakenOver() {

@@ -53,6 +53,7 @@ private slots:
     void pokeWhileAMessageBoxWaitsForThePort();
     void pokeThenRequestAndAdvise();
     void unknownItemIsAnError();
+    void activateRaisesTheWindow();
     void clientThatLeavesMidCall();
     void floodOfPokes();
 
@@ -274,6 +275,17 @@ void TestDdeCommand::unknownItemIsAnError() {
     QCOMPARE(reply.errorName(), QStringLiteral("dde.Error.UnknownItem"));
     QCOMPARE(Client().Request(), QStringLiteral("READY"));
     QVERIFY(F().simulator.Commands().isEmpty());
+}
+
+void TestDdeCommand::activateRaisesTheWindow() {
+    F().Window().showMinimized();
+    QTRY_VERIFY(F().Window().isMinimized());
+    const QDBusMessage reply =
+        DdeClient::Wait(Client().Send(QStringLiteral("Activate"), {}, QStringLiteral("/Ampelio"),
+                                      QStringLiteral("dde.Application")));
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY(!F().Window().isMinimized());
+    QTRY_VERIFY(F().Window().isActiveWindow());
 }
 
 void TestDdeCommand::clientThatLeavesMidCall() {
