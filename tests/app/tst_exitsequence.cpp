@@ -8,13 +8,6 @@
 
 namespace {
 
-QStringList Lines(const QList<ReceivedCommand> &commands) {
-    QStringList lines;
-    for (const ReceivedCommand &command : commands)
-        lines << QString::fromLatin1(command.line);
-    return lines;
-}
-
 const QString TimeOut = QStringLiteral("Communications|Response time-out occurs");
 
 } // namespace
@@ -43,7 +36,7 @@ private:
         qint16 complete = 0;
         serial.SendLine(QStringLiteral("D?"));
         serial.ReadReply(reply, complete);
-        QStringList lines = Lines(F().simulator.Commands());
+        QStringList lines = F().ReceivedLines();
         if (lines.isEmpty() || lines.takeLast() != QLatin1String("D?"))
             lines << QStringLiteral("no barrier");
         return lines;

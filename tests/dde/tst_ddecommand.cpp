@@ -15,13 +15,6 @@ namespace {
 const QByteArray Dc1 = QByteArrayLiteral("\x11");
 const QString Identity = QStringLiteral("KV5270 DIGITAL MULTIMETER SIMULATED V1.0");
 
-QStringList Lines(const QList<ReceivedCommand> &commands) {
-    QStringList lines;
-    for (const ReceivedCommand &command : commands)
-        lines << QString::fromLatin1(command.line);
-    return lines;
-}
-
 } // namespace
 
 // Collects the Advise signals of the topic.
@@ -130,7 +123,7 @@ void TestDdeCommand::commands() {
 
     QCOMPARE(Client().PokeRequest(poke), reply);
     QCOMPARE(F().Window().DdeItemText(), reply);
-    QCOMPARE(Lines(F().simulator.Commands()), sent);
+    QCOMPARE(F().ReceivedLines(), sent);
     QCOMPARE(ListCount(), linesAdded);
     QVERIFY(F().prompts.shown.isEmpty());
     QCOMPARE(F().program->Serial().ComHandle, -1);
@@ -152,7 +145,7 @@ void TestDdeCommand::commands() {
 void TestDdeCommand::emptyReplyIsABlank() {
     F().simulator.QueueRawReplies({Identity.toLatin1() + Dc1, Dc1});
     QCOMPARE(Client().PokeRequest(QStringLiteral("KV5270")), QStringLiteral(" "));
-    QCOMPARE(Lines(F().simulator.Commands()), (QStringList{"I?", ""}));
+    QCOMPARE(F().ReceivedLines(), (QStringList{"I?", ""}));
 }
 
 void TestDdeCommand::sameTextPokedTwiceRunsTwice() {
@@ -186,7 +179,7 @@ void TestDdeCommand::detectionFailsWithoutBox() {
     QVERIFY2(F().prompts.shown.isEmpty(), qPrintable(F().prompts.Messages().join('\n')));
     QCOMPARE(F().Window().StatusLines().mid(1),
              (QStringList{"Searching instrument...", "Instrument absent"}));
-    QCOMPARE(Lines(F().simulator.Commands()), QStringList{"I?"});
+    QCOMPARE(F().ReceivedLines(), QStringList{"I?"});
     QCOMPARE(F().program->Serial().ComHandle, -1);
     QCOMPARE(F().program->Dde().DdeActive, qint16(0));
 }
@@ -235,7 +228,7 @@ void TestDdeCommand::heldPortAnswersErr02() {
     QTRY_COMPARE_WITH_TIMEOUT(F().RunCaption(), QStringLiteral("Start measures"), 20000);
     QCOMPARE(ListCount(), 3);
     QVERIFY(F().prompts.shown.isEmpty());
-    QCOMPARE(Lines(F().simulator.Commands()), (QStringList{"I?", "S?", "S?", "S?"}));
+    QCOMPARE(F().ReceivedLines(), (QStringList{"I?", "S?", "S?", "S?"}));
 }
 
 void TestDdeCommand::pokeWhileAMessageBoxWaitsForThePort() {
@@ -248,7 +241,7 @@ void TestDdeCommand::pokeWhileAMessageBoxWaitsForThePort() {
     F().ClickRun();
     QCOMPARE(answer, QStringLiteral("ERR 02"));
     QCOMPARE(F().prompts.Messages(), QStringList{"Communications|Response time-out occurs"});
-    QCOMPARE(Lines(F().simulator.Commands()), (QStringList{"I?", "S?"}));
+    QCOMPARE(F().ReceivedLines(), (QStringList{"I?", "S?"}));
     QCOMPARE(F().program->Serial().ComHandle, -1);
 }
 
@@ -265,7 +258,7 @@ void TestDdeCommand::pokeThenRequestAndAdvise() {
     F().Child<QCheckBox>("OneShootOption")->setChecked(false);
     QTRY_COMPARE(recorder.texts,
                  (QStringList{"ZoneDDE|KV5270 F?", "ZoneDDE|VOLT", "ZoneDDE|BUSY"}));
-    QCOMPARE(Lines(F().simulator.Commands()), (QStringList{"I?", "F?"}));
+    QCOMPARE(F().ReceivedLines(), (QStringList{"I?", "F?"}));
 }
 
 void TestDdeCommand::unknownItemIsAnError() {
