@@ -14,6 +14,19 @@ QString WithoutLeadingBlanks(const QString &text) {
     return text.mid(first);
 }
 
+// A command line can carry the command: at most 29 characters, each with a code on the line. A
+// character without one would go out as "?", a command the client never wrote ("S" and a
+// sign that the code page lacks would take a reading).
+bool FitsOneLine(const QString &command) {
+    const QByteArray line = Windows1252::Encode(command);
+    if (line.size() > RS232::MaxCommandLength)
+        return false;
+    QString sent;
+    for (const char byte : line)
+        sent += Windows1252::Decode(quint8(byte));
+    return sent == command;
+}
+
 } // namespace
 
 DdeCommand::DdeCommand(DdeItem &item, MainWindowServices &window, Protocol &protocol, RS232 &serial,
@@ -56,9 +69,8 @@ void DdeCommand::Carry(const QString &text) {
         m_acquisition.OneShotMeasure();
         return;
     }
-    // A command line holds at most 29 characters: a longer one is refused before anything,
-    // the identity query included, goes out.
-    if (Windows1252::Encode(command).size() > RS232::MaxCommandLength) {
+    // Refused before anything, the identity query included, goes out.
+    if (!FitsOneLine(command)) {
         Reply(QStringLiteral("ERR 03"));
         return;
     }

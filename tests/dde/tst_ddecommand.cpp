@@ -106,6 +106,11 @@ void TestDdeCommand::commands_data() {
         << "KV5270 " + QString(29, 'A') << "ERR" << QStringList{"I?", QString(29, 'A')} << 0;
     QTest::newRow("30 characters")
         << "KV5270 " + QString(30, 'A') << "ERR 03" << QStringList() << 0;
+    QTest::newRow("code page sign") << QString::fromUtf8("KV5270 \xe2\x82\xac") << "ERR"
+                                    << QStringList{"I?", QString::fromUtf8("\xc2\x80")} << 0;
+    // Sent, it would be "S?": the instrument would take a reading nobody asked for.
+    QTest::newRow("sign outside the code page")
+        << QString::fromUtf8("KV5270 S\xe2\x84\xa6") << "ERR 03" << QStringList() << 0;
     QTest::newRow("megabytes of blanks around S?")
         << QString(1 << 20, ' ') + "KV5270 S?" + QString(1 << 20, ' ') << "0.01234" << measured
         << 1;
