@@ -1,5 +1,6 @@
 #include "Acquisition.h"
 
+#include "LineErrors.h"
 #include "NumberText.h"
 
 #include <QApplication>
@@ -139,6 +140,7 @@ void Acquisition::AcquisitionTick() {
 
     QString reading;
     if (m_protocol.QueryMeasure(reading) != 1) {
+        ReportLostConnection();
         m_prompts.MessageBox(PromptIcon::Critical, PromptButtons::Ok,
                              QStringLiteral("Delay between two successive measures"),
                              QStringLiteral("Check whether the value isn't too low."));
@@ -232,8 +234,10 @@ void Acquisition::OneShotMeasure() {
         m_state.ListNotSaved = -1;
         m_view.AppendListLine(valueText + Tab + QString::number(m_view.ListCount() + 1));
         m_window.SetDdeReply(valueText);
-    } else if (m_dde.DdeActive == -1) {
-        m_window.SetDdeReply(QStringLiteral("ERR 02"));
+    } else {
+        ReportLostConnection();
+        if (m_dde.DdeActive == -1)
+            m_window.SetDdeReply(QStringLiteral("ERR 02"));
     }
     StopSeries();
     m_view.SetRunCaption(QStringLiteral("Start one measure"));
@@ -273,6 +277,13 @@ void Acquisition::OneShootOptionClick() {
     }
     m_window.SetDdeReply(QStringLiteral("READY"));
     m_view.SetRunCaption(QStringLiteral("Start one measure"));
+}
+
+void Acquisition::ReportLostConnection() {
+    // A line error ends a reading without a message; when the line itself is gone (adapter
+    // unplugged, far end closed), the closing lines must not read as if all went well.
+    if (m_protocol.LastLineErrors & LineErrorIo)
+        m_window.ShowStatus(QStringLiteral("Connection to the instrument lost"));
 }
 
 void Acquisition::ScheduleSlot(int slot) {

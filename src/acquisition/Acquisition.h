@@ -45,6 +45,8 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // After a failed reading: a status line when the connection itself was lost.
+    void ReportLostConnection();
     void ScheduleSlot(int slot);
     void SetListTitle(const QString &unitPart);
 

@@ -14,7 +14,8 @@ public:
     virtual ~EntryView() = default;
 
     virtual QString EntryText(EntryBox box) const = 0;
-    // Writing a box raises its Change handling, as a user's typing does.
+    // Writing a box raises its Change handling, as a user's typing does. The text is kept
+    // whole: the box's typing limit holds for the user's typing only.
     virtual void SetEntryText(EntryBox box, const QString &text) = 0;
     virtual void FocusEntry(EntryBox box) = 0;
 };

@@ -1,9 +1,11 @@
 #include "MainForm.h"
 
+#include "CaptionLeftCheckBox.h"
 #include "InstrumentPicture.h"
 #include "PictureBox.h"
 #include "ProgramFont.h"
 #include "Prompts.h"
+#include "TypingLimit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,6 +20,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -53,7 +56,8 @@ QLabel *PlaceLabel(QWidget *parent, const char *name, const QRect &geometry,
 
 QLineEdit *PlaceEntry(QWidget *parent, const char *name, const QRect &geometry, int maxLength) {
     auto *entry = Place<QLineEdit>(parent, name, geometry);
-    entry->setMaxLength(maxLength);
+    // Not QLineEdit's maximum length, which would also cut the texts the program writes.
+    new TypingLimit(entry, maxLength);
     return entry;
 }
 
@@ -95,9 +99,21 @@ MainForm::MainForm(Prompts &prompts, QWidget *parent)
 }
 
 void MainForm::CreateControls() {
-    // The outlines come first so that they lie below every other control.
+    // The outlines come first so that they lie below every other control, then the labels,
+    // which must not cover the frames of the controls they sit above.
     m_shape1 = PlaceOutline(this, "Shape1", FromTwips(2400, 120, 6495, 5175));
     m_shape3 = PlaceOutline(this, "Shape3", FromTwips(4920, 1560, 3855, 3615));
+    m_titreMesure =
+        PlaceLabel(this, "TitreMesure", FromTwips(2520, 240, 2295, 255), Qt::AlignHCenter);
+    m_labelImage = PlaceLabel(this, "LabelImage", FromTwips(4920, 240, 1695, 255));
+    m_labelComm = PlaceLabel(this, "LabelComm", FromTwips(6960, 240, 1815, 255));
+    m_labelT2Mesures =
+        PlaceLabel(this, "LabelT2Mesures", FromTwips(5280, 1680, 2535, 375), Qt::AlignHCenter);
+    m_labelNreMesures =
+        PlaceLabel(this, "LabelNreMesures", FromTwips(5520, 2280, 1815, 255), Qt::AlignRight);
+    m_labelVMax = PlaceLabel(this, "LabelVMax", FromTwips(5280, 2880, 855, 255));
+    m_labelAction = PlaceLabel(this, "LabelAction", FromTwips(7200, 2880, 735, 255));
+    m_labelVMin = PlaceLabel(this, "LabelVMin", FromTwips(5280, 3720, 855, 255));
 
     m_comboComx = Place<QComboBox>(this, "ComboComx", FromTwips(6840, 480, 1815, 315));
     m_comboComx->setEditable(true);
@@ -118,10 +134,9 @@ void MainForm::CreateControls() {
     m_zoneDde->setMaxLength(std::numeric_limits<int>::max());
     m_zoneDde->setVisible(false);
     m_zoneDde->setEnabled(false);
-    m_oneShootOption = Place<QCheckBox>(this, "OneShootOption", FromTwips(7200, 3960, 1215, 255));
+    m_oneShootOption =
+        Place<CaptionLeftCheckBox>(this, "OneShootOption", FromTwips(7200, 3960, 1215, 255));
     m_oneShootOption->setChecked(true);
-    // Caption on the left of the box.
-    m_oneShootOption->setLayoutDirection(Qt::RightToLeft);
     m_aboutButtom = Place<QPushButton>(this, "AboutButtom", FromTwips(840, 4800, 1335, 495));
     m_picture5270 = Place<PictureBox>(this, "Picture5270", FromTwips(4920, 480, 1740, 930));
     m_picture5270->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -137,18 +152,6 @@ void MainForm::CreateControls() {
     m_checkVMin = Place<QCheckBox>(this, "CheckVMin", FromTwips(6360, 3960, 255, 255));
     m_choixAction = Place<QComboBox>(this, "ChoixAction", FromTwips(7200, 3120, 1215, 315));
     m_boutonAide = Place<QPushButton>(this, "BoutonAide", FromTwips(840, 4200, 1335, 495));
-
-    m_titreMesure =
-        PlaceLabel(this, "TitreMesure", FromTwips(2520, 240, 2295, 255), Qt::AlignHCenter);
-    m_labelImage = PlaceLabel(this, "LabelImage", FromTwips(4920, 240, 1695, 255));
-    m_labelComm = PlaceLabel(this, "LabelComm", FromTwips(6960, 240, 1815, 255));
-    m_labelT2Mesures =
-        PlaceLabel(this, "LabelT2Mesures", FromTwips(5280, 1680, 2535, 375), Qt::AlignHCenter);
-    m_labelNreMesures =
-        PlaceLabel(this, "LabelNreMesures", FromTwips(5520, 2280, 1815, 255), Qt::AlignRight);
-    m_labelVMax = PlaceLabel(this, "LabelVMax", FromTwips(5280, 2880, 855, 255));
-    m_labelAction = PlaceLabel(this, "LabelAction", FromTwips(7200, 2880, 735, 255));
-    m_labelVMin = PlaceLabel(this, "LabelVMin", FromTwips(5280, 3720, 855, 255));
 
     m_timerAcq = new QTimer(this);
     m_timerAcq->setObjectName(QStringLiteral("TimerAcq"));
@@ -231,7 +234,8 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event) {
         if (event->type() == QEvent::FocusOut) {
             // The window losing activation or a popup opening is not the user leaving the box.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                !m_lockingMovesFocus)
                 emit EntryLostFocus(box);
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
@@ -270,12 +274,28 @@ void MainForm::FillMainFormText() {
 }
 
 void MainForm::ShowCentred() {
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                        screen->availableGeometry()));
     show();
+    CentreFrame();
+    m_centreWhenActivated = true;
     activateWindow();
     m_comboComx->setFocus(Qt::OtherFocusReason);
+}
+
+void MainForm::CentreFrame() {
+    // move() places the frame, which the window manager's title bar and borders are part of.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
+                                 screen->availableGeometry())
+                 .topLeft());
+}
+
+void MainForm::changeEvent(QEvent *event) {
+    // The frame's size is sure only once the window manager has put the window up.
+    if (event->type() == QEvent::ActivationChange && m_centreWhenActivated && isActiveWindow()) {
+        m_centreWhenActivated = false;
+        CentreFrame();
+    }
+    QWidget::changeEvent(event);
 }
 
 QPoint MainForm::StatusLinePosition(int k) const {
@@ -329,13 +349,25 @@ void MainForm::PokeDdeItem(const QString &text) {
 }
 
 void MainForm::LockMainControls() {
+    // Disabling the box that holds the focus moves the focus on: that is not the user leaving
+    // the box, so no check may run (a DDE command must not show a box or rewrite an entry).
+    const QScopedValueRollback<bool> locking(m_lockingMovesFocus, true);
+    if (!m_focusBeforeLock)
+        m_focusBeforeLock = focusWidget();
     for (QWidget *control : std::as_const(m_lockedControls))
         control->setEnabled(false);
+    m_focusAfterLock = focusWidget();
 }
 
 void MainForm::UnlockMainControls() {
+    const QScopedValueRollback<bool> locking(m_lockingMovesFocus, true);
     for (QWidget *control : std::as_const(m_lockedControls))
         control->setEnabled(true);
+    // Back where the user left it, unless the user has put it elsewhere meanwhile.
+    if (m_focusBeforeLock && focusWidget() == m_focusAfterLock)
+        m_focusBeforeLock->setFocus(Qt::OtherFocusReason);
+    m_focusBeforeLock = nullptr;
+    m_focusAfterLock = nullptr;
 }
 
 QString MainForm::PortText() const {
@@ -361,7 +393,7 @@ QString MainForm::EntryText(EntryBox box) const {
 }
 
 void MainForm::SetEntryText(EntryBox box, const QString &text) {
-    Entry(box)->setText(text);
+    TypingLimit::WriteWhole(Entry(box), text);
 }
 
 void MainForm::FocusEntry(EntryBox box) {

@@ -9,6 +9,7 @@
 #include "StatusArea.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class Prompts;
@@ -90,9 +91,12 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Centres the window on the screen as a whole, frame included.
+    void CentreFrame();
     void CreateControls();
     void SetColoursAndFonts();
     void SetTabOrder();
@@ -136,4 +140,11 @@ private:
 
     // The entry controls that an acquisition disables, in their locking order.
     QList<QWidget *> m_lockedControls;
+    // Set until the shown window is first activated, when its frame is known.
+    bool m_centreWhenActivated = false;
+    // True while locking or unlocking moves the focus: no entry check runs then.
+    bool m_lockingMovesFocus = false;
+    // Where the focus was when the controls were locked, and where the locking put it.
+    QPointer<QWidget> m_focusBeforeLock;
+    QPointer<QWidget> m_focusAfterLock;
 };

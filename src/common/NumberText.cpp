@@ -61,7 +61,12 @@ double LeadingNumber(const QString &text) {
     while (number.endsWith('e') || number.endsWith('+') || number.endsWith('-'))
         number.chop(1);
     double value = 0.0;
-    std::from_chars(number.constData(), number.constData() + number.size(), value);
+    const auto result =
+        std::from_chars(number.constData(), number.constData() + number.size(), value);
+    // Beyond double range: an overflow gives an infinity, so that "1e400" never passes for a
+    // small number; an underflow rounds to zero.
+    if (result.ec == std::errc::result_out_of_range)
+        return QLocale::c().toDouble(QLatin1String(number));
     return value;
 }
 
@@ -69,18 +74,30 @@ std::optional<double> TextToDouble(const QString &text, const QLocale &locale) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    // Only digits, signs, the locale's separator and an exponent mark: this keeps out
-    // "inf", "nan" and the like that the parser would otherwise take.
+    // The text in C notation: the locale's decimal separator and signs mapped, the exponent
+    // mark taken in either case (the exponent is part of a number's form, though some locales
+    // refuse a lower-case "e"). Anything else, group separators and "inf" among it, is refused.
+    const QString decimalPoint = locale.decimalPoint();
+    const QString negativeSign = locale.negativeSign();
+    const QString positiveSign = locale.positiveSign();
+    QString plain;
+    plain.reserve(trimmed.size());
     for (const QChar c : trimmed) {
-        if (!(isAsciiDigit(c) || c == QLatin1Char('+') || c == QLatin1Char('-') ||
-              c == QLatin1Char('e') || c == QLatin1Char('E') || c == locale.decimalPoint() ||
-              c == locale.negativeSign() || c == locale.positiveSign()))
+        if (isAsciiDigit(c) || c == QLatin1Char('+') || c == QLatin1Char('-'))
+            plain += c;
+        else if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            plain += QLatin1Char('e');
+        else if (decimalPoint == c)
+            plain += QLatin1Char('.');
+        else if (negativeSign == c)
+            plain += QLatin1Char('-');
+        else if (positiveSign == c)
+            plain += QLatin1Char('+');
+        else
             return std::nullopt;
     }
-    QLocale strict = locale;
-    strict.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = strict.toDouble(trimmed, &ok);
+    const double value = QLocale::c().toDouble(plain, &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;

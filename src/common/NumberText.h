@@ -9,12 +9,13 @@
 #include <optional>
 
 // The number a text begins with, read with "." as decimal point whatever the locale. Spaces,
-// tabs and line feeds are skipped wherever they stand; 0 when no digit was read.
+// tabs and line feeds are skipped wherever they stand; 0 when no digit was read. A number
+// beyond double range gives an infinity of its sign (one too small for it gives 0).
 double LeadingNumber(const QString &text);
 
 // True when the text, blanks around it allowed, is a number under the locale: sign, digits,
-// the locale's decimal separator and an exponent. Group separators are refused, so that
-// "1,5" under an English locale is not read as 15.
+// the locale's decimal separator and an exponent ("e" or "E" under every locale). Group
+// separators are refused, so that "1,5" under an English locale is not read as 15.
 bool IsNumericText(const QString &text, const QLocale &locale = QLocale());
 
 // The locale-aware conversions of a numeric text; empty when the text is not numeric or its

@@ -1,6 +1,9 @@
 #include "Prompts.h"
 
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,9 +15,23 @@ QString DisplayText(const QString &text) {
     return shown;
 }
 
+int MessageBoxTitleWidth(const QString &title) {
+    // The window manager draws the title in its own font, mostly bold, beside its icon and
+    // buttons: room for about four of those, each some two lines high.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 8 * metrics.height();
+}
+
 PromptAnswer QtPrompts::MessageBox(PromptIcon icon, PromptButtons buttons, const QString &title,
                                    const QString &text) {
     QMessageBox box(m_parent);
+    // A box reads like the platform's: texts and buttons at regular weight, even where the
+    // program's windows are bold.
+    QFont font = box.font();
+    font.setBold(false);
+    box.setFont(font);
     box.setWindowTitle(title);
     box.setText(DisplayText(text));
     switch (icon) {
@@ -47,6 +64,11 @@ PromptAnswer QtPrompts::MessageBox(PromptIcon icon, PromptButtons buttons, const
         box.setEscapeButton(box.addButton(QMessageBox::No));
         break;
     }
+    // Wide enough for the whole title, which the box would otherwise not take into account
+    // beyond a guess of its own.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(MessageBoxTitleWidth(title), 0), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     switch (clicked) {

@@ -42,3 +42,6 @@ private:
 
 // Qt breaks lines only at LF; the program's texts break them with a lone CR.
 QString DisplayText(const QString &text);
+
+// The least width of a message box that shows its whole title in the window manager's frame.
+int MessageBoxTitleWidth(const QString &title);

@@ -42,6 +42,7 @@ bool TermiosPortSystem::Configure(int fd) {
     termios settings{};
     if (::tcgetattr(fd, &settings) != 0)
         return false;
+    m_originalSettings.insert(fd, settings);
     ::cfmakeraw(&settings);
     settings.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
     settings.c_cflag |= CS8 | CREAD | CLOCAL;
@@ -56,6 +57,12 @@ bool TermiosPortSystem::Configure(int fd) {
 
 void TermiosPortSystem::Close(int fd) {
     m_counters.remove(fd);
+    // The device is left as it was found: a console port must not stay at 4800 baud raw.
+    if (const auto original = m_originalSettings.constFind(fd);
+        original != m_originalSettings.constEnd()) {
+        ::tcsetattr(fd, TCSANOW, &*original);
+        m_originalSettings.erase(original);
+    }
     // The exclusive flag belongs to the terminal, not to this descriptor: clear it, or the
     // next opener is refused while anyone else keeps the terminal open.
     ::ioctl(fd, TIOCNXCL);

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <linux/serial.h>
+#include <termios.h>
 
 class PortSystem {
 public:
@@ -17,6 +18,7 @@ public:
     virtual int OpenExclusive(const QByteArray &path) = 0;
     // Applies 4800 baud, no parity, 8 data bits, 1 stop bit, raw; false when refused.
     virtual bool Configure(int fd) = 0;
+    // Puts back the line settings that Configure found, then closes.
     virtual void Close(int fd) = 0;
     // As write(2)/read(2) on the non-blocking descriptor.
     virtual qint64 Write(int fd, const char *data, qint64 size) = 0;
@@ -46,4 +48,6 @@ public:
 private:
     // Error counters at the last reading, per open descriptor; the word reports their increase.
     QHash<int, serial_icounter_struct> m_counters;
+    // The line settings each configured descriptor had before.
+    QHash<int, termios> m_originalSettings;
 };

@@ -16,13 +16,14 @@ Protocol::Protocol(RS232 &serial, MainWindowServices &window, Prompts &prompts, 
     , m_dde(dde) {}
 
 qint16 Protocol::Transact(const QString &command, QString &reply) {
-    if (m_serial.SendLine(command) != 0)
+    LastLineErrors = m_serial.SendLine(command);
+    if (LastLineErrors != 0)
         return 0;
     ReplyComplete = 0;
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const quint32 word = m_serial.ReadReply(reply, ReplyComplete);
+    LastLineErrors = m_serial.ReadReply(reply, ReplyComplete);
     QGuiApplication::restoreOverrideCursor();
-    if (word != 0)
+    if (LastLineErrors != 0)
         return 0;
     if (ReplyComplete == 1)
         return 1;

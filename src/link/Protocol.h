@@ -17,6 +17,8 @@ public:
     qint16 ReplyComplete = 0;
     // 1 when the last opening found the instrument; closing the port leaves it as it is.
     qint16 InstrumentPresent = 0;
+    // The line-error word that ended the last transaction; 0 when it ended without one.
+    quint32 LastLineErrors = 0;
 
     // Sends a command line and waits for its reply. 1 = complete reply in reply; 0 = failure
     // (line error: nothing shown; time-out: "Response time-out occurs" unless DDE is active).

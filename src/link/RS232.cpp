@@ -63,18 +63,19 @@ QString RS232::DevicePath(const QString &deviceName) {
 }
 
 qint16 RS232::OpenComPort(const QString &deviceName) {
+    // One port at a time: while one is held, any other opening is refused like a held port,
+    // so the holder keeps its descriptor and its lock.
+    if (ComHandle >= 0)
+        return 3;
     const QString path = DevicePath(deviceName);
     if (path.isEmpty())
         return 3;
     const int fd = m_system.OpenExclusive(QFile::encodeName(path));
     if (fd < 0)
         return 3;
-    const int heldBefore = ComHandle;
     ComHandle = fd;
     if (!m_system.Configure(fd)) {
         CloseComPort();
-        // The refused device is closed; a port this program already held stays its own.
-        ComHandle = heldBefore;
         return 1;
     }
     return 0;
@@ -160,7 +161,9 @@ quint32 RS232::ReadReply(QString &reply, qint16 &ReplyComplete) {
             if (waitMs > 0 && (m_system.Wait(ComHandle, POLLIN, waitMs) & HangUpEvents))
                 hungUp = true;
         }
-        if (Clock::now() >= deadline && !hungUp)
-            return 0;
+        // The deadline holds whatever the line did: a dead device that keeps handing over
+        // bytes must not keep the caller here.
+        if (Clock::now() >= deadline)
+            return hungUp ? LineErrorIo : 0;
     }
 }

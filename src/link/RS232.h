@@ -22,7 +22,7 @@ public:
 
     // deviceName is the port name followed by ":". 0 = open and configured; 1 = the line
     // settings were refused and the port closed again; 3 = the device cannot be opened (absent,
-    // or held by this or another program; a port this program holds stays usable).
+    // or held by another program), or this program already holds a port, which stays usable.
     qint16 OpenComPort(const QString &deviceName);
     void CloseComPort();
     // Sends the command's bytes and CR, then waits for them to leave the output queue (at most

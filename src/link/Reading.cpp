@@ -2,6 +2,8 @@
 
 #include "NumberText.h"
 
+#include <cmath>
+
 namespace {
 
 const QChar MicroSign(0x00B5);
@@ -65,6 +67,10 @@ QString ReadingInterpreter::ReadingValueText(const QString &reading) {
     const double factor = ParseUnit(reading);
     const double number = LeadingNumber(reading);
     const double value = CurrentUnit == QLatin1String("Ohm") ? number * factor : number / factor;
+    // A number beyond double range has no value to write: like an overload, the reading
+    // stands for itself rather than becoming some other number.
+    if (!std::isfinite(value))
+        return reading;
     return GeneralNumberFormat(value, QLocale());
 }
 

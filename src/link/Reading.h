@@ -18,7 +18,8 @@ public:
     static bool IsOverload(const QString &reading);
 
     // The value in volts, milliamperes or ohms in the general number format of the user's
-    // locale; an overload reading is returned as it is, blanks included.
+    // locale; an overload reading, or one whose value lies beyond double range, is returned as
+    // it is, blanks included.
     QString ReadingValueText(const QString &reading);
 
     // The reading as the instrument's display shows it, with the micro and degree signs.

@@ -23,6 +23,7 @@ const QString ThresholdQuestion =
 const QString ReadingFailed =
     QStringLiteral("Delay between two successive measures|Check whether the value isn't too low.");
 const QString Tab = QStringLiteral("\t");
+const QString ConnectionLost = QStringLiteral("Connection to the instrument lost");
 
 } // namespace
 
@@ -41,6 +42,12 @@ private slots:
     void oneShotUnderDdeWithoutPortAnswersErr02();
     void oneShotOnFullListAddsNothing();
     void oneShotOnFullListUnderDde();
+    void ddeOneShotLeavesTheEntryBeingEdited_data();
+    void ddeOneShotLeavesTheEntryBeingEdited();
+    void readingsBeyondDoubleKeepTheirText_data();
+    void readingsBeyondDoubleKeepTheirText();
+    void lostConnectionIsSaid_data();
+    void lostConnectionIsSaid();
 
     void seriesReplacesListWithNominalTimesAndMarks();
     void seriesOfOne();
@@ -171,6 +178,97 @@ void TestAcquisition::oneShotOnFullListUnderDde() {
     QCOMPARE(F().Window().DdeItemText(), QStringLiteral("ERR 02"));
     QVERIFY(F().prompts.shown.isEmpty());
     QVERIFY(F().simulator.Commands().isEmpty());
+}
+
+void TestAcquisition::ddeOneShotLeavesTheEntryBeingEdited_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("count that a check would rewrite") << "ZCompteMesures"
+                                                      << "12.5";
+    QTest::newRow("count that a check would refuse") << "ZCompteMesures"
+                                                     << "abc";
+    QTest::newRow("delay that a check would refuse") << "ZTemps2Mesures"
+                                                     << "0";
+    QTest::newRow("minimum above the maximum") << "ZValMin"
+                                               << "20";
+}
+
+void TestAcquisition::ddeOneShotLeavesTheEntryBeingEdited() {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QLineEdit *entry = F().Entry(box.toLatin1().constData());
+    entry->setFocus();
+    QTRY_VERIFY(entry->hasFocus());
+    QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(entry, text);
+    QCOMPARE(entry->text(), text);
+
+    // As a DDE command runs it: the controls are locked and unlocked around the reading.
+    F().program->Dde().DdeActive = -1;
+    F().program->Acquire().OneShotMeasure();
+    F().program->Dde().DdeActive = 0;
+
+    QCOMPARE(F().ListLines(), QStringList{"1.2345" + Tab + "1"});
+    QVERIFY(F().prompts.shown.isEmpty());
+    QCOMPARE(entry->text(), text);
+    QTRY_VERIFY(entry->hasFocus());
+}
+
+void TestAcquisition::readingsBeyondDoubleKeepTheirText_data() {
+    QTest::addColumn<QString>("reading");
+    QTest::newRow("beyond double") << "1e400 V";
+    QTest::newRow("beyond double, negative") << "-1e400 V";
+    QTest::newRow("beyond double once scaled") << "1e308 KOhm";
+    QTest::newRow("beyond double, no unit") << "1e400";
+    QTest::newRow("400 digits") << QString(400, QLatin1Char('9')) + " mV";
+}
+
+void TestAcquisition::readingsBeyondDoubleKeepTheirText() {
+    QFETCH(QString, reading);
+    // As a one-shot: the reading itself goes to the list and to the DDE item.
+    F().simulator.QueueReadings({reading});
+    F().ClickRun();
+    QCOMPARE(F().ListLines(), QStringList{reading + Tab + "1"});
+    QCOMPARE(F().Window().DdeItemText(), reading);
+
+    // In a series with both thresholds on and "To stop": neither 0 nor a mark, no question.
+    PrepareSeries(1, 1);
+    F().simulator.QueueReadings({reading});
+    F().ClickRun();
+    WaitSeriesEnd();
+    QCOMPARE(F().ListLines(), QStringList{reading + Tab + "0"});
+    QCOMPARE(F().prompts.Messages(), QStringList{EraseForSeries});
+}
+
+void TestAcquisition::lostConnectionIsSaid_data() {
+    QTest::addColumn<bool>("series");
+    QTest::addColumn<bool>("dde");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("ddeText");
+    QTest::newRow("one-shot") << false << false << QStringList() << "READY";
+    QTest::newRow("one-shot for a DDE client") << false << true << QStringList() << "ERR 02";
+    QTest::newRow("series") << true << false << QStringList{ReadingFailed} << "BUSY";
+}
+
+void TestAcquisition::lostConnectionIsSaid() {
+    QFETCH(bool, series);
+    QFETCH(bool, dde);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, ddeText);
+    if (series)
+        PrepareSeries(3);
+    F().simulator.SetHangupAfter(1); // answers "I?", hangs up in the reply to "S?"
+    F().program->Dde().DdeActive = dde ? -1 : 0;
+    F().ClickRun();
+    F().program->Dde().DdeActive = 0;
+    WaitSeriesEnd();
+    QVERIFY(F().simulator.HasHungUp());
+    QCOMPARE(StatusTail(4),
+             "Acquisition in progress..|" + ConnectionLost + "|Acquisition is over|Ready");
+    QCOMPARE(F().prompts.Messages(), messages);
+    QCOMPARE(F().Window().DdeItemText(), ddeText);
+    QVERIFY(F().ListLines().isEmpty());
+    QCOMPARE(F().program->Serial().ComHandle, -1);
 }
 
 void TestAcquisition::seriesReplacesListWithNominalTimesAndMarks() {
@@ -332,6 +430,8 @@ void TestAcquisition::readingTimeOutEndsSeriesAfterItsMessage() {
     F().ClickRun();
     QCOMPARE(F().prompts.Messages(),
              QStringList({"Communications|Response time-out occurs", ReadingFailed}));
+    // A silent instrument is not a lost connection.
+    QVERIFY(!F().Window().StatusLines().contains(ConnectionLost));
     QVERIFY(F().ListLines().isEmpty());
     QCOMPARE(State().AcqRunning, qint16(0));
     QCOMPARE(F().program->Serial().ComHandle, -1);

@@ -251,6 +251,11 @@ void TestEntryValidation::thresholds_data() {
                                               << "1,5"
                                               << "1"
                                               << "ZValMax" << ThresholdsBadFormat;
+    QTest::newRow("Swedish, lower-case exponent") << "sv_SE"
+                                                  << "2,5e3"
+                                                  << "1e3"
+                                                  << "ZValMax"
+                                                  << "";
 }
 
 void TestEntryValidation::thresholds() {

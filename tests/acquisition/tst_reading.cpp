@@ -57,6 +57,13 @@ void TestReading::valueText_data() {
         {"lower-case o is a number", "o.L", "", 1, false, "0"},
         {"overload", "O.L", "", 1, true, "O.L"},
         {"overload with leading blanks", "   O.L V", "", 1, true, "   O.L V"},
+        // Numbers beyond double range stand for themselves, never for 0.
+        {"beyond double", "1e400 V", "V", 1, false, "1e400 V"},
+        {"beyond double, negative", " -1e400 mV", "V", 1000, false, " -1e400 mV"},
+        {"beyond double without unit", "1e400", "", 1, false, "1e400"},
+        {"beyond double once scaled", "1e308 KOhm", "Ohm", 1000, false, "1e308 KOhm"},
+        {"largest double", "1.7976931348623157e308 Ohm", "Ohm", 1, false, "1.79769313486232E+308"},
+        {"below double rounds to 0", "1e-400 V", "V", 1, false, "0"},
     };
     for (const char *locale : {"en_US", "de_DE"}) {
         for (const Row &row : rows) {

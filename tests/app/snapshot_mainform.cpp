@@ -1,10 +1,12 @@
-// Not a test: saves a picture of the started main window (and of the whole screen) for a look
-// at the layout. Usage: snapshot_mainform window.png [screen.png]
+// Not a test: saves a picture of the started main window (and of the whole screen, and of a
+// real message box with a long title) for a look at the layout.
+// Usage: snapshot_mainform window.png [screen.png [messagebox.png]]
 #include "Program.h"
 #include "ProgramFont.h"
 #include "ScriptedPrompts.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -28,6 +30,19 @@ int main(int argc, char *argv[]) {
         window.grab().save(QString::fromLocal8Bit(argv[1]));
         if (argc > 2)
             window.screen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2]));
+        if (argc > 3) {
+            QTimer::singleShot(500, &application, [&] {
+                if (QWidget *box = QApplication::activeModalWidget()) {
+                    box->grab().save(QString::fromLocal8Bit(argv[3]));
+                    box->close();
+                }
+            });
+            QtPrompts real;
+            real.SetParentWindow(&window);
+            real.MessageBox(PromptIcon::Critical, PromptButtons::Ok,
+                            QStringLiteral("Delay between two successive measures"),
+                            QStringLiteral("Check whether the value isn't too low."));
+        }
         QApplication::quit();
     });
     return QApplication::exec();

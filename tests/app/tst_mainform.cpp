@@ -4,6 +4,7 @@
 #include "ProgramFont.h"
 #include "Prompts.h"
 #include "ScriptedPrompts.h"
+#include "TypingLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -96,7 +98,7 @@ private slots:
         row("ListMesures", "QListWidget", 2640, 480, 2055, 4710, QString());
         row("BoutonRun", "QPushButton", 5040, 4560, 1935, 495, "Start one measure");
         row("ZoneDDE", "QLineEdit", 7080, 960, 1455, 375, "READY", false, false);
-        row("OneShootOption", "QCheckBox", 7200, 3960, 1215, 255, "One-shot");
+        row("OneShootOption", "CaptionLeftCheckBox", 7200, 3960, 1215, 255, "One-shot");
         row("AboutButtom", "QPushButton", 840, 4800, 1335, 495, "About", true, true, 0, false);
         row("Picture5270", "PictureBox", 4920, 480, 1740, 930, QString());
         row("ZValMax", "QLineEdit", 5280, 3120, 855, 285, "0", true, true, 7);
@@ -134,7 +136,7 @@ private slots:
         QCOMPARE(!control->isHidden(), shown);
         QCOMPARE(control->isEnabled(), enabled);
         if (auto *entry = qobject_cast<QLineEdit *>(control); entry && maxLength > 0)
-            QCOMPARE(entry->maxLength(), maxLength);
+            QCOMPARE(qobject_cast<const TypingLimit *>(entry->validator())->Limit(), maxLength);
         QCOMPARE(control->font().bold(), bold);
         QCOMPARE(control->font().family(), QStringLiteral("MS Sans Serif"));
     }
@@ -143,7 +145,6 @@ private slots:
         QVERIFY(Control<QComboBox>("ComboComx")->isEditable());
         QVERIFY(!Control<QComboBox>("ChoixAction")->isEditable());
         QVERIFY(Control<QCheckBox>("OneShootOption")->isChecked());
-        QCOMPARE(Control("OneShootOption")->layoutDirection(), Qt::RightToLeft);
         QVERIFY(!Control<QCheckBox>("CheckVMax")->isChecked());
         QVERIFY(!Control<QCheckBox>("CheckVMin")->isChecked());
         QCOMPARE(Control("Picture5270")->cursor().shape(), Qt::CrossCursor);
@@ -162,6 +163,46 @@ private slots:
         QCOMPARE(m_form->childAt(Control("ZValMax")->geometry().center()), Control("ZValMax"));
         QCOMPARE(m_form->childAt(Control("ListMesures")->geometry().center()),
                  Control<QListWidget>("ListMesures")->viewport());
+    }
+
+    void labelsLieBelowTheControls() {
+        const QObjectList stacking = m_form->children(); // bottom first
+        int overlaps = 0;
+        for (QLabel *label : m_form->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            for (QWidget *control : m_form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (qobject_cast<QLabel *>(control) || control->objectName().startsWith("Shape") ||
+                    !control->geometry().intersects(label->geometry()))
+                    continue;
+                ++overlaps;
+                QVERIFY2(stacking.indexOf(label) < stacking.indexOf(control),
+                         qPrintable(label->objectName() + " over " + control->objectName()));
+            }
+        }
+        QVERIFY(overlaps >= 3); // LabelComm, LabelAction and TitreMesure touch their controls
+    }
+
+    void oneShotCaptionLeftBoxRight() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        auto *option = Control<QCheckBox>("OneShootOption");
+        const QImage shot = option->grab().toImage();
+        const int indicatorWidth = option->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        // The caption's dark red ink, and everything that is not background.
+        int captionLeft = shot.width(), captionRight = -1, inkRight = -1;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 120 && c.green() < 90 && c.blue() < 90) {
+                    captionLeft = qMin(captionLeft, x);
+                    captionRight = qMax(captionRight, x);
+                }
+                if (c != QColor(192, 192, 192))
+                    inkRight = qMax(inkRight, x);
+            }
+        }
+        QVERIFY2(captionLeft <= 2, qPrintable(QString::number(captionLeft)));
+        QVERIFY(captionRight < shot.width() - indicatorWidth);
+        QVERIFY(inkRight >= shot.width() - 2); // the box reaches the right edge
     }
 
     void colours_data() {
@@ -218,13 +259,57 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         Control("ComboComx")->setFocus();
         QStringList visited;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 9; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(visited,
-                 QStringList({"ZTemps2Mesures", "ZCompteMesures", "BoutonSauve", "ListMesures",
-                              "BoutonRun", "OneShootOption", "AboutButtom", "ZValMax"}));
+        QCOMPARE(visited, QStringList({"ZTemps2Mesures", "ZCompteMesures", "BoutonSauve",
+                                       "ListMesures", "BoutonRun", "OneShootOption", "AboutButtom",
+                                       "Picture5270", "ZValMax"}));
+    }
+
+    void typingLimit_data() {
+        QTest::addColumn<EntryBox>("box");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("written"); // a text the program writes, longer than the limit
+        QTest::newRow("ZTemps2Mesures") << EntryBox::Delay << 2 << " 12 ";
+        QTest::newRow("ZCompteMesures") << EntryBox::Count << 4 << "12345";
+        QTest::newRow("ZValMax") << EntryBox::Max << 7 << "  -12.5  ";
+        QTest::newRow("ZValMin") << EntryBox::Min << 7 << "12345678";
+    }
+    void typingLimit() {
+        QFETCH(EntryBox, box);
+        QFETCH(int, limit);
+        QFETCH(QString, written);
+        auto *entry = Control<QLineEdit>(QString::fromLatin1(QTest::currentDataTag()));
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        m_form->FocusEntry(box);
+        QTRY_COMPARE(QApplication::focusWidget(), entry);
+
+        // Typing stops at the limit, pasting too.
+        entry->clear();
+        QTest::keyClicks(entry, QStringLiteral("123456789"));
+        QCOMPARE(entry->text(), QStringLiteral("123456789").left(limit));
+        entry->selectAll();
+        entry->insert(QStringLiteral("987654321"));
+        QCOMPARE(entry->text(), QStringLiteral("123456789").left(limit));
+
+        // A text the program writes is kept whole, blanks included; the user may shorten it or
+        // change it in place, never lengthen it.
+        m_form->SetEntryText(box, written);
+        QCOMPARE(m_form->EntryText(box), written);
+        entry->end(false);
+        QTest::keyClick(entry, Qt::Key_5);
+        QCOMPARE(entry->text(), written);
+        QTest::keyClick(entry, Qt::Key_Backspace);
+        const QString shortened = written.chopped(1);
+        QCOMPARE(entry->text(), shortened);
+        QTest::keyClick(entry, Qt::Key_7);
+        QCOMPARE(entry->text(), shortened);
+        entry->setSelection(0, 1);
+        QTest::keyClick(entry, Qt::Key_7);
+        QCOMPARE(entry->text(), QLatin1Char('7') + shortened.mid(1));
     }
 
     void timerAcq() {
@@ -458,6 +543,54 @@ private slots:
         QTest::mouseRelease(Control("Picture5270"), Qt::LeftButton, {}, QPoint(-5, -5));
         QCOMPARE(picture.count(), 1);
         QVERIFY(m_prompts.shown.isEmpty());
+    }
+
+    void pictureClickTakesTheFocusFirst() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QSignalSpy picture(m_form.get(), &MainForm::PictureClicked);
+        QSignalSpy lost(m_form.get(), &MainForm::EntryLostFocus);
+        m_form->FocusEntry(EntryBox::Count);
+        QTRY_COMPARE(QApplication::focusWidget(), Control("ZCompteMesures"));
+
+        // The box being left is checked before the click counts ...
+        QTest::mouseClick(Control("Picture5270"), Qt::LeftButton);
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), Control("Picture5270"));
+        QCOMPARE(picture.count(), 1);
+
+        // ... and when its check puts the focus back, the click does not count.
+        m_form->FocusEntry(EntryBox::Count);
+        QTRY_COMPARE(QApplication::focusWidget(), Control("ZCompteMesures"));
+        connect(m_form.get(), &MainForm::EntryLostFocus, this,
+                [this](EntryBox box) { m_form->FocusEntry(box); });
+        QTest::mouseClick(Control("Picture5270"), Qt::LeftButton);
+        QCOMPARE(lost.count(), 2);
+        QCOMPARE(QApplication::focusWidget(), Control("ZCompteMesures"));
+        QCOMPARE(picture.count(), 1);
+    }
+
+    void lockingMovesNoCheckAndKeepsTheFocus() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QSignalSpy lost(m_form.get(), &MainForm::EntryLostFocus);
+        m_form->FocusEntry(EntryBox::Max);
+        QTRY_COMPARE(QApplication::focusWidget(), Control("ZValMax"));
+        m_form->LockMainControls();
+        QVERIFY(!Control("ZValMax")->hasFocus());
+        m_form->UnlockMainControls();
+        QCOMPARE(QApplication::focusWidget(), Control("ZValMax"));
+        QCOMPARE(lost.count(), 0);
+
+        // Put elsewhere by the user meanwhile, the focus stays there.
+        m_form->LockMainControls();
+        QWidget *elsewhere = QApplication::focusWidget() == Control("BoutonRun")
+                                 ? Control("ListMesures")
+                                 : Control("BoutonRun");
+        elsewhere->setFocus(Qt::MouseFocusReason);
+        m_form->UnlockMainControls();
+        QCOMPARE(QApplication::focusWidget(), elsewhere);
+        QCOMPARE(lost.count(), 0);
     }
 
     void oneShotClickFollowsEveryChange() {

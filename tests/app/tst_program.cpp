@@ -16,9 +16,18 @@ private slots:
         ScriptedPrompts prompts;
         Program program(prompts);
         MainForm &window = program.MainWindow();
-        // Left over from an earlier run of the same objects: start-up clears them.
+        // Left over from an earlier run of the same objects: start-up clears them all.
         window.DdeWriting = 1;
         program.Dde().DdeActive = -1;
+        program.AcqState().AcqRunning = -1;
+        program.AcqState().ListNotSaved = -1;
+        program.Link().InstrumentPresent = 1;
+        EntryValidation &validation = program.Validation();
+        validation.ValidationBusy = 1;
+        validation.MaxChanged = 1;
+        validation.MinChanged = 1;
+        validation.CountChanged = 1;
+        validation.DelayChanged = 1;
 
         program.Start();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -26,11 +35,20 @@ private slots:
                  QStringLiteral("Ampelio - KV5270 multimeter control software"));
         QCOMPARE(window.DdeWriting, qint16(0));
         QCOMPARE(program.Dde().DdeActive, qint16(0));
+        QCOMPARE(program.AcqState().AcqRunning, qint16(0));
+        QCOMPARE(program.AcqState().ListNotSaved, qint16(0));
+        QCOMPARE(program.Link().InstrumentPresent, qint16(0));
+        QCOMPARE(validation.ValidationBusy, qint16(0));
+        QCOMPARE(validation.MaxChanged, qint16(0));
+        QCOMPARE(validation.MinChanged, qint16(0));
+        QCOMPARE(validation.CountChanged, qint16(0));
+        QCOMPARE(validation.DelayChanged, qint16(0));
         QCOMPARE(window.DdeItemText(), QStringLiteral("READY"));
 
+        // Centred as a whole, frame included.
         const QRect screen = window.screen()->availableGeometry();
-        QVERIFY(qAbs(window.geometry().center().x() - screen.center().x()) <= 1);
-        QVERIFY(qAbs(window.geometry().center().y() - screen.center().y()) <= 1);
+        QVERIFY(qAbs(window.frameGeometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(window.frameGeometry().center().y() - screen.center().y()) <= 1);
 
         auto *ports = window.findChild<QComboBox *>(QStringLiteral("ComboComx"));
         QTRY_VERIFY(ports->hasFocus() || ports->lineEdit()->hasFocus());

@@ -38,6 +38,10 @@ void TestNumberText::leadingNumber_data() {
     QTest::newRow("sign alone") << "-" << 0.0;
     QTest::newRow("empty") << "" << 0.0;
     QTest::newRow("overload") << " O.L" << 0.0;
+    QTest::newRow("beyond double") << "1e400 V" << qInf();
+    QTest::newRow("beyond double, negative") << "-1e400" << -qInf();
+    QTest::newRow("400 digits") << QString(400, QLatin1Char('9')) << qInf();
+    QTest::newRow("below double rounds to 0") << "1e-400" << 0.0;
 }
 
 void TestNumberText::leadingNumber() {
@@ -89,6 +93,19 @@ void TestNumberText::numericText_data() {
                                                  << "1.5" << false << 0.0;
     QTest::newRow("comma locale, exponent") << "fr_FR"
                                             << "-2,5E2" << true << -250.0;
+    // The exponent mark in either case under every locale, whatever the locale's own mark.
+    for (const char *locale : {"en_US", "de_DE", "sv_SE"}) {
+        QTest::addRow("%s, lower-case exponent", locale) << locale << "1e3" << true << 1000.0;
+        QTest::addRow("%s, upper-case exponent", locale) << locale << "1E3" << true << 1000.0;
+        QTest::addRow("%s, negative exponent", locale) << locale << "5e-1" << true << 0.5;
+        QTest::addRow("%s, exponent without digits", locale) << locale << "1e" << false << 0.0;
+    }
+    QTest::newRow("Swedish, comma and exponent") << "sv_SE"
+                                                 << "-2,5e2" << true << -250.0;
+    QTest::newRow("Swedish, its own minus sign") << "sv_SE"
+                                                 << "\u22121,5" << true << -1.5;
+    QTest::newRow("Swedish, point refused") << "sv_SE"
+                                            << "1.5" << false << 0.0;
 }
 
 void TestNumberText::numericText() {

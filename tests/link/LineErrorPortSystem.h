@@ -1,5 +1,6 @@
 // The real terminal calls plus what a pseudo-terminal cannot produce: line errors (a test names
-// the check at which the port reports its error word) and an output queue that never drains.
+// the check at which the port reports its error word), an output queue that never drains and a
+// dead device that keeps chattering.
 // Also notes the pointer at every check.
 #pragma once
 
@@ -8,6 +9,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QList>
+
+#include <chrono>
+#include <poll.h>
+#include <thread>
 
 class LineErrorPortSystem : public TermiosPortSystem {
 public:
@@ -29,11 +34,29 @@ public:
         return stuckOutput ? 1 : TermiosPortSystem::OutputPending(fd);
     }
 
+    // A dead device that still hands over a byte now and then: every wait reports a hang-up,
+    // and from then on every read gives one byte, one millisecond apart.
+    short Wait(int fd, short events, int timeoutMs) override {
+        if (!chatterAfterHangUp)
+            return TermiosPortSystem::Wait(fd, events, timeoutMs);
+        m_hungUp = true;
+        return POLLIN | POLLHUP;
+    }
+    qint64 Read(int fd, char *data, qint64 size) override {
+        if (!m_hungUp)
+            return TermiosPortSystem::Read(fd, data, size);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        *data = 'x';
+        return 1;
+    }
+
     int checks = 0;
     bool stuckOutput = false; // as when the adapter vanishes while a line drains
+    bool chatterAfterHangUp = false;
     bool waitCursorSeen = false;
 
 private:
+    bool m_hungUp = false;
     int m_injectAt = -1;
     quint32 m_word = 0;
 };

@@ -9,8 +9,32 @@
 #include <QtTest>
 
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Set in the environment of this program when it runs as a process that holds a terminal until
+// it is killed; it says "held" on its output once it holds it.
+const char HolderVariable[] = "TST_KV5270SIM_HOLDER";
+
+// The terminal's exclusive flag as a new opener finds it: 1 set, 0 clear, -1 when the opening
+// itself is refused (as it is for an unprivileged opener while the flag is set).
+int ExclusiveFlag(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    int exclusive = 0;
+    ::ioctl(fd, TIOCGEXCL, &exclusive);
+    ::close(fd);
+    return exclusive != 0 ? 1 : 0;
+}
+
+} // namespace
 
 class SimulatorTest : public QObject {
     Q_OBJECT
@@ -26,6 +50,7 @@ private slots:
     void noisyRepliesCarryControlCharacters();
     void lateReplyWaits();
     void silentSimulatorRecordsCommands();
+    void killedHolderDoesNotLockOutTheNextOpener();
     void program();
 
 private:
@@ -238,6 +263,31 @@ void SimulatorTest::silentSimulatorRecordsCommands() {
     QVERIFY(m_simulator->Commands().isEmpty());
 }
 
+void SimulatorTest::killedHolderDoesNotLockOutTheNextOpener() {
+    m_serial->CloseComPort();
+    const QString path = m_simulator->TerminalPath();
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(HolderVariable), path);
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath(), {});
+    QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 30000);
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+    QVERIFY(ExclusiveFlag(path) != 0);
+
+    // Killed: it never clears the flag itself.
+    holder.kill();
+    QVERIFY(holder.waitForFinished(30000));
+    QTRY_COMPARE(ExclusiveFlag(path), 0);
+    RS232 next;
+    QCOMPARE(next.OpenComPort(path + QLatin1Char(':')), qint16(0));
+    qint16 complete = 0;
+    QString reply;
+    QCOMPARE(next.SendLine(QStringLiteral("F?")), quint32(0));
+    QCOMPARE(next.ReadReply(reply, complete), quint32(0));
+    QCOMPARE(reply, QStringLiteral("VOLT"));
+}
+
 void SimulatorTest::program() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -275,5 +325,19 @@ void SimulatorTest::program() {
     QCOMPARE(fields.at(1), QByteArray("I?"));
 }
 
-QTEST_MAIN(SimulatorTest)
+int main(int argc, char *argv[]) {
+    const QByteArray holderPath = qgetenv(HolderVariable);
+    if (!holderPath.isEmpty()) {
+        RS232 serial;
+        if (serial.OpenComPort(QString::fromLocal8Bit(holderPath) + QLatin1Char(':')) != 0)
+            return 1;
+        std::printf("held\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+    QCoreApplication app(argc, argv);
+    SimulatorTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_kv5270sim.moc"

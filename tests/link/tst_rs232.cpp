@@ -9,7 +9,10 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,7 +45,9 @@ private slots:
     void heldPortOpenedAgainGives3();
     void portHeldByThisProgramGives3AndStaysUsable();
     void portHeldByAnotherProcessGives3();
+    void anotherDeviceWhileHeldGives3();
     void nonTerminalGives1AndKeepsTheHeldPort();
+    void closingPutsBackTheLineSettings();
     void missingDeviceGives3();
     void devicePath_data();
     void devicePath();
@@ -50,6 +55,7 @@ private slots:
     void lineErrorEndsReadReplyAtOnce_data();
     void lineErrorEndsReadReplyAtOnce();
     void hangUpMidReplyGivesIoErrorAtOnce();
+    void deadlineHoldsAfterHangUp();
     void drainThatCannotFinishIsBounded();
 
 private:
@@ -202,6 +208,24 @@ void Rs232Test::portHeldByAnotherProcessGives3() {
     QCOMPARE(opener.exitCode(), 0);
 }
 
+void Rs232Test::anotherDeviceWhileHeldGives3() {
+    Kv5270Simulator other;
+    other.SetPacing(false);
+    QVERIFY2(other.Start(), qPrintable(other.ErrorString()));
+    const QString otherDevice = other.TerminalPath() + QLatin1Char(':');
+
+    const int held = m_serial->ComHandle;
+    QCOMPARE(m_serial->OpenComPort(otherDevice), qint16(3));
+    QCOMPARE(m_serial->ComHandle, held);
+    QCOMPARE(Transact(*m_serial, QStringLiteral("F?")), QStringLiteral("VOLT"));
+    // The refused device was never taken: another holder gets it.
+    RS232 fresh;
+    QCOMPARE(fresh.OpenComPort(otherDevice), qint16(0));
+    QCOMPARE(Transact(fresh, QStringLiteral("I?")),
+             QStringLiteral("KV5270 DIGITAL MULTIMETER SIMULATED V1.0"));
+    QCOMPARE(other.Commands().size(), 1);
+}
+
 void Rs232Test::nonTerminalGives1AndKeepsTheHeldPort() {
     QTemporaryFile file;
     QVERIFY(file.open());
@@ -209,10 +233,43 @@ void Rs232Test::nonTerminalGives1AndKeepsTheHeldPort() {
     QCOMPARE(fresh.OpenComPort(file.fileName() + QLatin1Char(':')), qint16(1));
     QCOMPARE(fresh.ComHandle, -1);
 
+    // While a port is held, any other opening is refused before the device is looked at.
     const int held = m_serial->ComHandle;
-    QCOMPARE(m_serial->OpenComPort(file.fileName() + QLatin1Char(':')), qint16(1));
+    QCOMPARE(m_serial->OpenComPort(file.fileName() + QLatin1Char(':')), qint16(3));
     QCOMPARE(m_serial->ComHandle, held);
     QCOMPARE(Transact(*m_serial, QStringLiteral("F?")), QStringLiteral("VOLT"));
+}
+
+void Rs232Test::closingPutsBackTheLineSettings() {
+    m_serial->CloseComPort();
+    // The device as another user of the terminal left it: 9600 baud, a cooked line with echo.
+    const int watcher =
+        ::open(QFile::encodeName(m_simulator->TerminalPath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(watcher >= 0);
+    termios before{};
+    QCOMPARE(::tcgetattr(watcher, &before), 0);
+    before.c_lflag |= ICANON | ECHO;
+    before.c_oflag |= OPOST;
+    QCOMPARE(::cfsetspeed(&before, B9600), 0);
+    QCOMPARE(::tcsetattr(watcher, TCSANOW, &before), 0);
+    QCOMPARE(::tcgetattr(watcher, &before), 0);
+
+    QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
+    termios during{};
+    QCOMPARE(::tcgetattr(watcher, &during), 0);
+    QCOMPARE(::cfgetospeed(&during), speed_t(B4800));
+    QCOMPARE(during.c_lflag & (ICANON | ECHO), tcflag_t(0));
+
+    m_serial->CloseComPort();
+    termios after{};
+    QCOMPARE(::tcgetattr(watcher, &after), 0);
+    ::close(watcher);
+    QCOMPARE(::cfgetospeed(&after), speed_t(B9600));
+    QCOMPARE(::cfgetispeed(&after), ::cfgetispeed(&before));
+    QCOMPARE(after.c_iflag, before.c_iflag);
+    QCOMPARE(after.c_oflag, before.c_oflag);
+    QCOMPARE(after.c_cflag, before.c_cflag);
+    QCOMPARE(after.c_lflag, before.c_lflag);
 }
 
 void Rs232Test::missingDeviceGives3() {
@@ -334,6 +391,24 @@ void Rs232Test::hangUpMidReplyGivesIoErrorAtOnce() {
     // The line is dead: sending fails at once too, it does not wait.
     QCOMPARE(m_serial->SendLine(QStringLiteral("S?")), LineErrorIo);
     QCOMPARE(m_serial->ReadReply(reply, complete), LineErrorIo);
+}
+
+void Rs232Test::deadlineHoldsAfterHangUp() {
+    m_serial.reset();
+    LineErrorPortSystem system;
+    RS232 serial(system);
+    QCOMPARE(serial.OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
+    system.chatterAfterHangUp = true;
+    qint16 complete = -7;
+    QString reply;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(serial.ReadReply(reply, complete), LineErrorIo);
+    const qint64 elapsed = clock.elapsed();
+    // Bytes kept coming after the hang-up; the reply still ended at its 5 s deadline.
+    QVERIFY2(elapsed >= 5000, qPrintable(QString::number(elapsed)));
+    QVERIFY(!reply.isEmpty());
+    QCOMPARE(complete, qint16(-7));
 }
 
 void Rs232Test::drainThatCannotFinishIsBounded() {

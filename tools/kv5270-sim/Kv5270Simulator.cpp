@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -77,6 +80,14 @@ bool Kv5270Simulator::Start(const QString &linkPath) {
         m_linkPath = linkPath;
     }
 
+    // Every close of the terminal by anyone is noticed, so that an opener that died while it
+    // held the terminal exclusively does not lock out the next one.
+    m_closes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_closes < 0 || ::inotify_add_watch(m_closes, name, IN_CLOSE) < 0) {
+        m_error = SystemError("inotify");
+        CloseTerminal();
+        return false;
+    }
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_stopping = false;
     m_thread = std::thread([this] { Serve(); });
@@ -102,12 +113,27 @@ void Kv5270Simulator::Stop() {
 }
 
 void Kv5270Simulator::CloseTerminal() {
-    if (m_master >= 0)
-        ::close(m_master);
-    if (m_slave >= 0)
-        ::close(m_slave);
-    m_master = -1;
-    m_slave = -1;
+    for (int *fd : {&m_master, &m_slave, &m_closes}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void Kv5270Simulator::ReleaseAbandonedExclusiveHold() {
+    char events[4096];
+    while (::read(m_closes, events, sizeof events) > 0) {
+    }
+    // The terminal's exclusive flag outlives its setter: the kernel keeps it while this side
+    // holds the terminal. Whoever set it also holds the advisory lock on the device; when that
+    // lock is free, the holder is gone and the flag is cleared for the next opener.
+    int exclusive = 0;
+    if (::ioctl(m_slave, TIOCGEXCL, &exclusive) != 0 || exclusive == 0)
+        return;
+    if (::flock(m_slave, LOCK_EX | LOCK_NB) != 0)
+        return;
+    ::ioctl(m_slave, TIOCNXCL);
+    ::flock(m_slave, LOCK_UN);
 }
 
 void Kv5270Simulator::SetPacing(bool on) {
@@ -222,15 +248,18 @@ bool Kv5270Simulator::WriteAll(const char *data, qsizetype size) {
 }
 
 void Kv5270Simulator::Serve() {
-    pollfd entries[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    pollfd entries[3] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}, {m_closes, POLLIN, 0}};
     QByteArray line;
     // When the last received byte would have finished crossing a 4800-baud line.
     Clock::time_point lineFree = Clock::now();
     while (!m_stopping && !m_hungUp) {
-        if (::poll(entries, 2, -1) < 0 && errno != EINTR)
+        if (::poll(entries, 3, -1) < 0 && errno != EINTR)
             return;
         if (m_stopping)
             return;
+        // Closes first: one that came before a command is dealt with before its reply.
+        if (entries[2].revents & POLLIN)
+            ReleaseAbandonedExclusiveHold();
         char buffer[256];
         const ssize_t count = ::read(m_master, buffer, sizeof buffer);
         if (count <= 0)
@@ -319,6 +348,7 @@ bool Kv5270Simulator::SendReply(const QByteArray &bytes, Clock::time_point start
 }
 
 void Kv5270Simulator::HangUp() {
-    CloseTerminal();
+    // The flag first: whoever sees the line die may ask at once whether it was hung up.
     m_hungUp = true;
+    CloseTerminal();
 }

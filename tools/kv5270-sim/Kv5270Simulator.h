@@ -81,9 +81,12 @@ private:
     bool WriteAll(const char *data, qsizetype size);
     void HangUp();
     void CloseTerminal();
+    // After a close of the terminal: clears an exclusive flag whose setter is gone.
+    void ReleaseAbandonedExclusiveHold();
 
     int m_master = -1;
-    int m_slave = -1; // kept open so the terminal outlives the program's openings
+    int m_slave = -1;  // kept open so the terminal outlives the program's openings
+    int m_closes = -1; // inotify: closes of the terminal, by anyone
     int m_wake = -1;
     QString m_terminalPath;
     QString m_linkPath;

@@ -1,0 +1,35 @@
+// Ending signals become one Qt signal on the GUI thread, and their handler leaves errno alone.
+#include "TerminationSignals.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+
+class TestTerminationSignals : public QObject {
+    Q_OBJECT
+private slots:
+    void signalsKeepErrnoAndReachTheEventLoop_data() {
+        QTest::addColumn<int>("number");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void signalsKeepErrnoAndReachTheEventLoop() {
+        QFETCH(int, number);
+        TerminationSignals termination;
+        QSignalSpy received(&termination, &TerminationSignals::Received);
+        // Far more signals than the handler's socket can queue: once it is full, the
+        // handler's write fails, and the interrupted code must still find its own errno.
+        for (int i = 0; i < 20000; ++i) {
+            errno = ERANGE;
+            ::raise(number);
+            QCOMPARE(errno, ERANGE);
+        }
+        QTRY_VERIFY(received.count() >= 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTerminationSignals)
+#include "tst_terminationsignals.moc"
