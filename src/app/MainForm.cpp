@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "CaptionLeftCheckBox.h"
+#include "FormLayout.h"
 #include "InstrumentPicture.h"
 #include "PictureBox.h"
 #include "ProgramFont.h"
@@ -32,18 +33,6 @@ namespace {
 const QString productName = QStringLiteral("Ampelio");
 const QString guideFileName = QStringLiteral("Ampelio.htm");
 
-// The layout is drawn in twips: 15 twips are one device-independent pixel.
-QRect FromTwips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
-template <class Control> Control *Place(QWidget *parent, const char *name, const QRect &geometry) {
-    auto *control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
-    return control;
-}
-
 QLabel *PlaceLabel(QWidget *parent, const char *name, const QRect &geometry,
                    Qt::Alignment alignment = Qt::AlignLeft) {
     auto *label = Place<QLabel>(parent, name, geometry);
@@ -68,19 +57,6 @@ QFrame *PlaceOutline(QWidget *parent, const char *name, const QRect &geometry) {
     // An outline only: clicks and status lines pass through its inside.
     outline->setAttribute(Qt::WA_TransparentForMouseEvents);
     return outline;
-}
-
-// A caption may break its line with a lone CR; the widget shows it as a line break, and the
-// program's own text stays readable from the "programText" property.
-void SetCaption(QPushButton *button, const QString &text) {
-    button->setText(DisplayText(text));
-    button->setProperty("programText", text);
-}
-
-void SetColours(QWidget *widget, QPalette::ColorRole role, const QColor &colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
 }
 
 } // namespace
@@ -430,6 +406,10 @@ bool MainForm::OneShotChecked() const {
 
 void MainForm::SetOneShotChecked(bool checked) {
     m_oneShootOption->setChecked(checked);
+}
+
+void MainForm::SetPictureEnabled(bool enabled) {
+    m_picture5270->setEnabled(enabled);
 }
 
 bool MainForm::MaxThresholdChecked() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AcquisitionView.h"
+#include "ControlPanel.h"
 #include "DdeItem.h"
 #include "GuideOpener.h"
 #include "MainWindowServices.h"
@@ -22,7 +23,11 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class MainForm : public QWidget, public MainWindowServices, public AcquisitionView, public DdeItem {
+class MainForm : public QWidget,
+                 public MainWindowServices,
+                 public AcquisitionView,
+                 public PanelHost,
+                 public DdeItem {
     Q_OBJECT
 public:
     explicit MainForm(Prompts &prompts, QWidget *parent = nullptr);
@@ -70,6 +75,9 @@ public:
     bool MinThresholdChecked() const override;
     int ActionIndex() const override;
     QTimer &TimerAcq() override { return *m_timerAcq; }
+
+    // PanelHost (OneShotChecked above serves it too)
+    void SetPictureEnabled(bool enabled) override;
 
 signals:
     void RunClicked();

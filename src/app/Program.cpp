@@ -1,15 +1,22 @@
 #include "Program.h"
 
+#include "AppFilePath.h"
+#include "PanelWiring.h"
+
 Program::Program(Prompts &prompts)
     : m_mainForm(prompts)
     , m_protocol(m_serial, m_mainForm, prompts, m_ddeState)
     , m_validation(m_mainForm, prompts, m_acqState)
     , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation, prompts,
                     m_ddeState, m_acqState)
+    , m_instrumentState(m_protocol)
+    , m_setupFile(AppFilePath(QStringLiteral("KV5270.CFG")), m_instrumentState, prompts)
+    , m_controlPanel(m_mainForm, m_mainForm, m_protocol, m_instrumentState, m_setupFile, prompts)
     , m_ddeCommand(m_mainForm, m_mainForm, m_protocol, m_serial, m_acquisition, m_ddeState)
     , m_ddeService(m_mainForm)
     , m_exitSequence(m_mainForm, m_acquisition, m_acqState, m_validation, m_protocol, m_serial) {
     ConnectAcquisition();
+    ConnectControlPanel(m_mainForm, m_controlPanel);
     ConnectDde();
     ConnectExit();
 }

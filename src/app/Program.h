@@ -4,11 +4,14 @@
 
 #include "Acquisition.h"
 #include "AcquisitionState.h"
+#include "ControlPanel.h"
 #include "DdeCommand.h"
 #include "DdeService.h"
 #include "DdeState.h"
 #include "EntryValidation.h"
 #include "ExitSequence.h"
+#include "InstrumentSetupFile.h"
+#include "InstrumentState.h"
 #include "MainForm.h"
 #include "Protocol.h"
 #include "RS232.h"
@@ -49,6 +52,9 @@ private:
     AcquisitionState m_acqState;
     EntryValidation m_validation;
     Acquisition m_acquisition;
+    InstrumentState m_instrumentState;
+    InstrumentSetupFile m_setupFile;
+    ControlPanel m_controlPanel;
     DdeCommand m_ddeCommand;
     DdeService m_ddeService;
     ExitSequence m_exitSequence;

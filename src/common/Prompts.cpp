@@ -98,5 +98,8 @@ QString QtPrompts::InputBox(const QString &title, const QString &prompt,
 }
 
 int QtPrompts::ShowModal(QDialog &dialog) {
+    // Over the main window, without a task-bar button of its own.
+    if (!dialog.parentWidget() && m_parent)
+        dialog.setParent(m_parent, dialog.windowFlags());
     return dialog.exec();
 }

@@ -4,8 +4,10 @@
 #include "DdeClient.h"
 #include "ProgramFixture.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDBusConnection>
+#include <QDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QtTest>
@@ -44,6 +46,8 @@ private slots:
     void heldPortAnswersErr02_data();
     void heldPortAnswersErr02();
     void pokeWhileAMessageBoxWaitsForThePort();
+    void pokeWhileTheControlPanelIsOpen_data();
+    void pokeWhileTheControlPanelIsOpen();
     void pokeThenRequestAndAdvise();
     void unknownItemIsAnError();
     void activateRaisesTheWindow();
@@ -248,6 +252,35 @@ void TestDdeCommand::pokeWhileAMessageBoxWaitsForThePort() {
     QCOMPARE(F().prompts.Messages(), QStringList{"Communications|Response time-out occurs"});
     QCOMPARE(F().ReceivedLines(), (QStringList{"I?", "S?"}));
     QCOMPARE(F().program->Serial().ComHandle, -1);
+}
+
+void TestDdeCommand::pokeWhileTheControlPanelIsOpen_data() {
+    heldPortAnswersErr02_data();
+}
+
+void TestDdeCommand::pokeWhileTheControlPanelIsOpen() {
+    QFETCH(QString, poke);
+    QString before;
+    QString answer;
+    QStringList sentByThePanel;
+    F().prompts.whileModalShown = [&](QDialog &panel) {
+        const int held = F().program->Serial().ComHandle;
+        before = Client().Request();
+        answer = Client().PokeRequest(poke);
+        QCOMPARE(F().program->Serial().ComHandle, held);
+        // The panel goes on with its own port.
+        F().simulator.ClearRecords();
+        panel.findChild<QAbstractButton *>(QStringLiteral("BoutonDetect"))->click();
+        sentByThePanel = F().ReceivedLines();
+    };
+    QWidget *picture = F().Child<QWidget>("Picture5270");
+    QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
+
+    QCOMPARE(before, QStringLiteral("BUSY"));
+    QCOMPARE(answer, QStringLiteral("ERR 02"));
+    QCOMPARE(sentByThePanel, (QStringList{"F?", "M?", "R?", "D?", "S?"}));
+    QVERIFY(F().prompts.Messages().isEmpty());
+    QCOMPARE(F().ListLines(), QStringList());
 }
 
 void TestDdeCommand::pokeThenRequestAndAdvise() {

@@ -46,6 +46,7 @@ private slots:
     void panel_data();
     void panel();
     void couplingOnlyWhereTheFunctionHasOne();
+    void keysPressedAtTheInstrumentLeaveTheLineQuiet();
     void pacingKeepsTheLinePace();
     void noisyRepliesCarryControlCharacters();
     void lateReplyWaits();
@@ -216,6 +217,15 @@ void SimulatorTest::couplingOnlyWhereTheFunctionHasOne() {
     QVERIFY(m_simulator->Panel().KeysLocked());
     QCOMPARE(Transact(QStringLiteral("L1")), QStringLiteral("OK"));
     QVERIFY(!m_simulator->Panel().KeysLocked());
+}
+
+void SimulatorTest::keysPressedAtTheInstrumentLeaveTheLineQuiet() {
+    m_simulator->PressKeys({QStringLiteral("OH"), QStringLiteral("AN"), QStringLiteral("BY")});
+    QVERIFY(m_simulator->Commands().isEmpty());
+    QCOMPARE(Transact(QStringLiteral("F?")), QStringLiteral("OHM"));
+    QCOMPARE(Transact(QStringLiteral("R?")), QStringLiteral("2"));
+    QCOMPARE(Transact(QStringLiteral("M?")), QStringLiteral("BEEP-ON"));
+    QCOMPARE(m_simulator->Commands().size(), 3);
 }
 
 void SimulatorTest::pacingKeepsTheLinePace() {

@@ -39,6 +39,14 @@ int ScriptedPrompts::ShowModal(QDialog &dialog) {
         whileOpen(prompt);
     if (!modalResults.isEmpty())
         return modalResults.takeFirst();
+    if (whileModalShown) {
+        dialog.setModal(true);
+        dialog.show();
+        whileModalShown(dialog);
+        if (dialog.isVisible())
+            dialog.reject();
+        return dialog.result();
+    }
     return dialog.exec();
 }
 

@@ -28,6 +28,9 @@ public:
     std::function<void(const ShownPrompt &)> whileOpen;
     // Result codes of the next modal windows; once used up, whatever the window's exec gives.
     QList<int> modalResults;
+    // When set, a modal window is shown without blocking and this drives it; the window is
+    // rejected afterwards if it is still open, and its result is returned.
+    std::function<void(QDialog &)> whileModalShown;
 
     QList<ShownPrompt> shown;
 

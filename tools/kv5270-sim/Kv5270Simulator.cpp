@@ -177,6 +177,12 @@ void Kv5270Simulator::SetInput(double value) {
     m_panel.SetInput(value);
 }
 
+void Kv5270Simulator::PressKeys(const QStringList &commands) {
+    std::lock_guard lock(m_mutex);
+    for (const QString &command : commands)
+        m_panel.Execute(command);
+}
+
 void Kv5270Simulator::QueueReadings(const QStringList &readings) {
     std::lock_guard lock(m_mutex);
     m_panel.QueueReadings(readings);

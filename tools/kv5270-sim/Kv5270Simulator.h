@@ -52,6 +52,9 @@ public:
 
     // The quantity at the probes for the current function (see Kv5270Panel::SetInput).
     void SetInput(double value);
+    // Sets the front panel as a user at the instrument would: each command takes effect as if
+    // received, but nothing is recorded or sent on the line.
+    void PressKeys(const QStringList &commands);
     // Exact texts for the next "S?" replies.
     void QueueReadings(const QStringList &readings);
     // Exact bytes for the replies to the next commands, whatever they are: nothing is added,

@@ -1,0 +1,20 @@
+#include "FormLayout.h"
+
+#include "Prompts.h"
+
+#include <QAbstractButton>
+
+QRect FromTwips(int left, int top, int width, int height) {
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+void SetCaption(QAbstractButton *button, const QString &text) {
+    button->setText(DisplayText(text));
+    button->setProperty("programText", text);
+}
+
+void SetColours(QWidget *widget, QPalette::ColorRole role, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}

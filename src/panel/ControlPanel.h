@@ -1,0 +1,39 @@
+// Opening and closing the control panel from the instrument picture of the main window: the
+// port is opened and the state read first; while the panel is shown the picture is disabled
+// and the DDE item reads "BUSY".
+#pragma once
+
+class InstrumentSetupFile;
+class InstrumentState;
+class MainWindowServices;
+class Prompts;
+class Protocol;
+
+// What the panel's opening needs of the main window's controls.
+class PanelHost {
+public:
+    virtual ~PanelHost() = default;
+    // Picture5270
+    virtual void SetPictureEnabled(bool enabled) = 0;
+    // OneShootOption
+    virtual bool OneShotChecked() const = 0;
+};
+
+class ControlPanel {
+public:
+    ControlPanel(MainWindowServices &window, PanelHost &host, Protocol &link,
+                 InstrumentState &state, InstrumentSetupFile &setup, Prompts &prompts);
+
+    // The Click of Picture5270: shows the panel and returns once it is closed.
+    void Picture5270Click();
+
+private:
+    void ShowPanel();
+
+    MainWindowServices &m_window;
+    PanelHost &m_host;
+    Protocol &m_link;
+    InstrumentState &m_state;
+    InstrumentSetupFile &m_setup;
+    Prompts &m_prompts;
+};
