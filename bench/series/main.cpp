@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -53,8 +54,10 @@ int main(int argc, char *argv[]) {
     simulator.SetPacing(true);
 
     ScriptedPrompts prompts;
-    Program program(prompts);
+    QTemporaryDir filesFolder;
+    Program program(prompts, filesFolder.path());
     program.Start();
+    prompts.shown.clear(); // the first start's parameters messages
     MainForm &window = program.MainWindow();
     Child<QComboBox>(window, "ComboComx")->setEditText(simulator.TerminalPath());
     Child<QCheckBox>(window, "OneShootOption")->setChecked(false);

@@ -4,6 +4,7 @@
 #include "FormLayout.h"
 #include "InstrumentPicture.h"
 #include "PictureBox.h"
+#include "ProductName.h"
 #include "ProgramFont.h"
 #include "Prompts.h"
 #include "TypingLimit.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-const QString productName = QStringLiteral("Ampelio");
 const QString guideFileName = QStringLiteral("Ampelio.htm");
 
 QLabel *PlaceLabel(QWidget *parent, const char *name, const QRect &geometry,
@@ -226,7 +226,7 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void MainForm::FillMainFormText() {
-    setWindowTitle(productName + QStringLiteral(" - KV5270 multimeter control software"));
+    setWindowTitle(ProductName() + QStringLiteral(" - KV5270 multimeter control software"));
     m_titreMesure->setText(QStringLiteral("MEASUREMENTS"));
     m_labelImage->setText(QStringLiteral("Instrument Control"));
     m_labelComm->setText(QStringLiteral("Port selection"));
@@ -424,12 +424,41 @@ int MainForm::ActionIndex() const {
     return m_choixAction->currentIndex();
 }
 
+int MainForm::PortIndex() const {
+    // A typed name selects no entry, unless it is an entry's name.
+    return m_comboComx->findText(m_comboComx->currentText(), Qt::MatchExactly);
+}
+
+void MainForm::SetPortIndex(int index) {
+    m_comboComx->setCurrentIndex(index);
+}
+
+void MainForm::SetMaxThresholdChecked(bool checked) {
+    m_checkVMax->setChecked(checked);
+}
+
+void MainForm::SetMinThresholdChecked(bool checked) {
+    m_checkVMin->setChecked(checked);
+}
+
+void MainForm::SetActionIndex(int index) {
+    m_choixAction->setCurrentIndex(index);
+}
+
+QStringList MainForm::ListLines() const {
+    QStringList lines;
+    lines.reserve(m_listMesures->count());
+    for (int row = 0; row < m_listMesures->count(); ++row)
+        lines << m_listMesures->item(row)->text();
+    return lines;
+}
+
 void MainForm::ShowAbout() {
     const QString text = QStringLiteral("KV5270 remote control software") + QLatin1Char('\r') +
                          QStringLiteral("via a micro-computer serial port,") + QLatin1Char('\r') +
                          QStringLiteral("Version 1.20 - Windows 95/98/Me/2000/XP,");
     m_prompts.MessageBox(PromptIcon::Information, PromptButtons::Ok,
-                         QStringLiteral("About - ") + productName, text);
+                         QStringLiteral("About - ") + ProductName(), text);
 }
 
 void MainForm::OpenGuide() {

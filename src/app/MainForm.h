@@ -8,6 +8,7 @@
 #include "GuideOpener.h"
 #include "MainWindowServices.h"
 #include "StatusArea.h"
+#include "StorageView.h"
 
 #include <QList>
 #include <QPointer>
@@ -27,6 +28,7 @@ class MainForm : public QWidget,
                  public MainWindowServices,
                  public AcquisitionView,
                  public PanelHost,
+                 public StorageView,
                  public DdeItem {
     Q_OBJECT
 public:
@@ -78,6 +80,15 @@ public:
 
     // PanelHost (OneShotChecked above serves it too)
     void SetPictureEnabled(bool enabled) override;
+
+    // StorageView
+    QString WindowTitle() const override { return windowTitle(); }
+    int PortIndex() const override;
+    void SetPortIndex(int index) override;
+    void SetMaxThresholdChecked(bool checked) override;
+    void SetMinThresholdChecked(bool checked) override;
+    void SetActionIndex(int index) override;
+    QStringList ListLines() const override;
 
 signals:
     void RunClicked();

@@ -1,22 +1,26 @@
 #include "Program.h"
 
-#include "AppFilePath.h"
 #include "PanelWiring.h"
+#include "StoreWiring.h"
 
-Program::Program(Prompts &prompts)
+Program::Program(Prompts &prompts, const QString &filesFolder)
     : m_mainForm(prompts)
     , m_protocol(m_serial, m_mainForm, prompts, m_ddeState)
     , m_validation(m_mainForm, prompts, m_acqState)
     , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation, prompts,
                     m_ddeState, m_acqState)
     , m_instrumentState(m_protocol)
-    , m_setupFile(AppFilePath(QStringLiteral("KV5270.CFG")), m_instrumentState, prompts)
+    , m_setupFile(JoinPath(filesFolder, QStringLiteral("KV5270.CFG")), m_instrumentState, prompts)
     , m_controlPanel(m_mainForm, m_mainForm, m_protocol, m_instrumentState, m_setupFile, prompts)
+    , m_parameters(m_mainForm, prompts, JoinPath(filesFolder, QStringLiteral("KV5270.PAR")))
+    , m_store(m_mainForm, prompts, m_acqState, filesFolder)
     , m_ddeCommand(m_mainForm, m_mainForm, m_protocol, m_serial, m_acquisition, m_ddeState)
     , m_ddeService(m_mainForm)
-    , m_exitSequence(m_mainForm, m_acquisition, m_acqState, m_validation, m_protocol, m_serial) {
+    , m_exitSequence(m_mainForm, m_mainForm, m_acquisition, m_acqState, m_validation, m_store,
+                     m_parameters, m_protocol, m_serial, prompts) {
     ConnectAcquisition();
     ConnectControlPanel(m_mainForm, m_controlPanel);
+    ConnectStore(m_mainForm, m_store);
     ConnectDde();
     ConnectExit();
 }
@@ -24,6 +28,7 @@ Program::Program(Prompts &prompts)
 void Program::Start() {
     m_acqState.AcqRunning = 0;
     m_mainForm.FillMainFormText();
+    m_parameters.RestoParameters();
     m_acqState.ListNotSaved = 0;
     m_mainForm.DdeWriting = 0;
     m_validation.ValidationBusy = 0;

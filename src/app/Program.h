@@ -4,6 +4,7 @@
 
 #include "Acquisition.h"
 #include "AcquisitionState.h"
+#include "AppFilePath.h"
 #include "ControlPanel.h"
 #include "DdeCommand.h"
 #include "DdeService.h"
@@ -13,6 +14,8 @@
 #include "InstrumentSetupFile.h"
 #include "InstrumentState.h"
 #include "MainForm.h"
+#include "MeasurementFile.h"
+#include "ParametersFile.h"
 #include "Protocol.h"
 #include "RS232.h"
 #include "Reading.h"
@@ -21,10 +24,12 @@ class Prompts;
 
 class Program {
 public:
-    explicit Program(Prompts &prompts);
+    // filesFolder: where the parameters and instrument setup files are kept and the file
+    // chooser opens.
+    explicit Program(Prompts &prompts, const QString &filesFolder = AppFolder());
 
-    // Fills the window's texts, clears the program-wide flags and shows the window centred
-    // with the focus in the port choice.
+    // Fills the window's texts, restores the entry parameters, clears the program-wide flags
+    // and shows the window centred with the focus in the port choice.
     void Start();
 
     MainForm &MainWindow() { return m_mainForm; }
@@ -35,6 +40,11 @@ public:
     AcquisitionState &AcqState() { return m_acqState; }
     EntryValidation &Validation() { return m_validation; }
     Acquisition &Acquire() { return m_acquisition; }
+    // The parameters file, written by the exit sequence with MemoParameters.
+    ParametersFile &Parameters() { return m_parameters; }
+    // The Store button's click, which the exit sequence also runs; its outcome tells whether
+    // the exit may go on.
+    MeasurementFile &Store() { return m_store; }
     // The D-Bus service of the DDE item; main registers it on the session bus.
     DdeService &DdeBus() { return m_ddeService; }
 
@@ -55,6 +65,8 @@ private:
     InstrumentState m_instrumentState;
     InstrumentSetupFile m_setupFile;
     ControlPanel m_controlPanel;
+    ParametersFile m_parameters;
+    MeasurementFile m_store;
     DdeCommand m_ddeCommand;
     DdeService m_ddeService;
     ExitSequence m_exitSequence;

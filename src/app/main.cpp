@@ -38,6 +38,10 @@ int main(int argc, char *argv[]) {
         return 0;
     }
 
+    // Caught from here on: a request that comes while the window is being built waits for the
+    // event loop instead of ending the program at once.
+    TerminationSignals terminationSignals;
+
     QApplication::setFont(ProgramFont());
     QApplication::setWindowIcon(ProgramIcon());
 
@@ -51,7 +55,6 @@ int main(int argc, char *argv[]) {
 
     // Shutdown, logout and Ctrl+C close the main window like the user would, exit sequence
     // included.
-    TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::Received, &program.MainWindow(),
                      &QWidget::close);
     QObject::connect(

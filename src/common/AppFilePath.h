@@ -1,7 +1,14 @@
-// Location of the program's own files (parameters, instrument setup, guide).
+// Location of the program's own files (parameters, instrument setup).
 #pragma once
 
 #include <QString>
 
-// The program's folder, a separator unless the folder already ends with one, then name.
+// The folder of the program's own files: programFolder when the user may write there (a build
+// tree, an unpacked folder), else dataFolder (an installed program), created when first needed.
+QString ProgramFilesFolder(const QString &programFolder, const QString &dataFolder);
+// ProgramFilesFolder for this program: its executable's folder, else the per-user data folder.
+QString AppFolder();
+// folder, a separator unless the folder already ends with one, then name.
+QString JoinPath(const QString &folder, const QString &name);
+// AppFolder joined with name.
 QString AppFilePath(const QString &name);

@@ -24,9 +24,15 @@ int MessageBoxTitleWidth(const QString &title) {
     return metrics.horizontalAdvance(title) + 8 * metrics.height();
 }
 
+QWidget *QtPrompts::ParentWindow() const {
+    // Before the main window shows (the parameters restored at start-up), a box centred over
+    // its unplaced frame would sit in a corner of the screen; without a parent it is centred.
+    return m_parent && m_parent->isVisible() ? m_parent : nullptr;
+}
+
 PromptAnswer QtPrompts::MessageBox(PromptIcon icon, PromptButtons buttons, const QString &title,
                                    const QString &text) {
-    QMessageBox box(m_parent);
+    QMessageBox box(ParentWindow());
     // A box reads like the platform's: texts and buttons at regular weight, even where the
     // program's windows are bold.
     QFont font = box.font();
@@ -92,7 +98,7 @@ PromptAnswer QtPrompts::MessageBox(PromptIcon icon, PromptButtons buttons, const
 QString QtPrompts::InputBox(const QString &title, const QString &prompt,
                             const QString &defaultText) {
     bool ok = false;
-    const QString answer = QInputDialog::getText(m_parent, title, DisplayText(prompt),
+    const QString answer = QInputDialog::getText(ParentWindow(), title, DisplayText(prompt),
                                                  QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
 }

@@ -37,6 +37,8 @@ public:
     int ShowModal(QDialog &dialog) override;
 
 private:
+    QWidget *ParentWindow() const;
+
     QWidget *m_parent = nullptr;
 };
 

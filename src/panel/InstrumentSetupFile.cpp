@@ -11,6 +11,8 @@ namespace {
 
 const QString AccessFailed = QStringLiteral("Can't access to the instrument state file");
 const QString RestoreTitle = QStringLiteral("Restoring");
+// Manual ranges are 1 to 10; a range code above 10 means autoranging.
+constexpr int MaxManualRange = 10;
 
 // Position of the first character from "from" on that is not a blank.
 qsizetype LeadingBlanks(const QString &text, qsizetype from) {
@@ -126,6 +128,11 @@ void InstrumentSetupFile::RestoreInstrumentSetup(const QString &panelTitle, Comm
     const std::optional<qint16> range = ToInt16(LeadingNumber(stored.at(3)));
     if (!range)
         return;
+    const QString rangeCommand = rangeKind.left(2);
+    // Nor does a manual range beyond the ten the instrument has: stepping towards it would send
+    // thousands of commands and hold the window for hours.
+    if (rangeCommand == QLatin1String("AN") && (*range < 1 || *range > MaxManualRange))
+        return;
     const QString question = QStringLiteral("State stored : ") + function + QStringLiteral(", ") +
                              mode + QStringLiteral(", ") + rangeKind + QLatin1Char('\r') +
                              QStringLiteral("Do you wish to resume ?");
@@ -136,7 +143,6 @@ void InstrumentSetupFile::RestoreInstrumentSetup(const QString &panelTitle, Comm
     panel.SendCommand(function.left(2));
     if (mode != QLatin1String("NoMode"))
         panel.SendCommand(mode.left(2));
-    const QString rangeCommand = rangeKind.left(2);
     if (rangeCommand == QLatin1String("AN")) {
         panel.SendCommand(rangeCommand);
         // The count is fixed from the range the instrument reports after "AN".

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -18,14 +19,18 @@ class ProgramFixture {
 public:
     ScriptedPrompts prompts;
     Kv5270Simulator simulator;
+    // The program's files (the parameters file, the chooser's first folder), fresh per test.
+    QTemporaryDir filesFolder;
     std::unique_ptr<Program> program;
 
     // Starts the simulator and the program; false when the terminal cannot be made.
     bool Start() {
         if (!simulator.Start())
             return false;
-        program = std::make_unique<Program>(prompts);
+        program = std::make_unique<Program>(prompts, filesFolder.path());
         program->Start();
+        // The first start's messages about the missing parameters file are not these tests'.
+        prompts.shown.clear();
         if (!QTest::qWaitForWindowActive(&Window()))
             return false;
         Child<QComboBox>("ComboComx")->setEditText(simulator.TerminalPath());

@@ -202,8 +202,9 @@ void TestEntryValidation::thresholds_data() {
                                    << "5"
                                    << "5"
                                    << "ZValMin" << MinNotBelowMax;
+    // Not the restored "10": the text must change to count as an edit.
     QTest::newRow("max below min") << "en_US"
-                                   << "10"
+                                   << "12"
                                    << "20"
                                    << "ZValMax" << MinNotBelowMax;
     QTest::newRow("10 and -10") << "en_US"
@@ -315,7 +316,7 @@ void TestEntryValidation::enterWithBadTextWarnsAndKeepsFlag() {
 void TestEntryValidation::leavingMinIntoMaxWarnsOnce() {
     QLineEdit *minimum = m_fixture->Entry("ZValMin");
     QLineEdit *maximum = m_fixture->Entry("ZValMax");
-    maximum->setText(QStringLiteral("10"));
+    maximum->setText(QStringLiteral("12"));
     minimum->setText(QStringLiteral("20"));
     minimum->setFocus();
     QTRY_COMPARE(FocusedWidget(), minimum);

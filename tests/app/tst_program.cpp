@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestProgram : public QObject {
@@ -14,7 +15,8 @@ class TestProgram : public QObject {
 private slots:
     void start() {
         ScriptedPrompts prompts;
-        Program program(prompts);
+        QTemporaryDir filesFolder;
+        Program program(prompts, filesFolder.path());
         MainForm &window = program.MainWindow();
         // Left over from an earlier run of the same objects: start-up clears them all.
         window.DdeWriting = 1;
@@ -53,16 +55,21 @@ private slots:
         auto *ports = window.findChild<QComboBox *>(QStringLiteral("ComboComx"));
         QTRY_VERIFY(ports->hasFocus() || ports->lineEdit()->hasFocus());
 
-        // Without a parameters file the boxes keep their layout texts and nothing is selected.
+        // A first start, without a parameters file: its two messages, then the defaults.
+        QCOMPARE(prompts.Messages(),
+                 QStringList({QStringLiteral("Reading parameters|Can't open the file."),
+                              QStringLiteral("Reading parameters|Bad format of file ,\r"
+                                             "default values assumed.")}));
+        QCOMPARE(ports->currentText(), QStringLiteral("Com1"));
         QCOMPARE(window.EntryText(EntryBox::Delay), QStringLiteral("1"));
         QCOMPARE(window.EntryText(EntryBox::Count), QStringLiteral("100"));
-        QCOMPARE(window.EntryText(EntryBox::Max), QStringLiteral("0"));
-        QCOMPARE(window.EntryText(EntryBox::Min), QStringLiteral("0"));
-        QCOMPARE(ports->currentIndex(), -1);
-        QCOMPARE(window.ActionIndex(), -1);
+        QCOMPARE(window.EntryText(EntryBox::Max), QStringLiteral("10"));
+        QCOMPARE(window.EntryText(EntryBox::Min), QStringLiteral("-10"));
+        QCOMPARE(window.ActionIndex(), 0);
+        QVERIFY(!window.MaxThresholdChecked());
+        QVERIFY(!window.MinThresholdChecked());
         QVERIFY(window.OneShotChecked());
         QVERIFY(window.StatusLines().isEmpty());
-        QVERIFY(prompts.shown.isEmpty());
     }
 };
 

@@ -2,6 +2,7 @@
 // the first one running.
 #include "DdeService.h"
 #include "Kv5270Simulator.h"
+#include "ProgramProcess.h"
 #include "SingleInstance.h"
 
 #include <QDBusConnection>
@@ -33,19 +34,6 @@ private:
         return files;
     }
 
-    static std::unique_ptr<QProcess> StartProgram(const QString &runtimeDir,
-                                                  const QString &com1 = QString()) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_RUNTIME_DIR", runtimeDir);
-        environment.insert("AMPELIO_COM1", com1);
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QStringLiteral(AMPELIO_EXE), {});
-        return process;
-    }
-
 private slots:
     void secondInstanceInTheSameFolder() {
         QTemporaryDir folder;
@@ -71,23 +59,26 @@ private slots:
 
     void secondProcessEndsQuickly() {
         QTemporaryDir runtime;
-        auto first = StartProgram(runtime.path());
+        QTemporaryDir programFolder;
+        const QString program = ProgramProcess::Copy(programFolder);
+        QVERIFY(!program.isEmpty());
+        auto first = ProgramProcess::Start(program, runtime.path());
         QVERIFY(first->waitForStarted(10000));
         const QString lock = runtime.filePath("Ampelio.lock");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 20000);
         // Give the first copy time to show its window.
         QTest::qWait(300);
         const QStringList before = Snapshot(runtime.path());
-        const QStringList programFolderBefore = Snapshot(QFileInfo(AMPELIO_EXE).path());
+        const QStringList programFolderBefore = Snapshot(programFolder.path());
 
-        auto second = StartProgram(runtime.path());
+        auto second = ProgramProcess::Start(program, runtime.path());
         QVERIFY(second->waitForFinished(10000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
 
         QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(Snapshot(runtime.path()), before);
-        QCOMPARE(Snapshot(QFileInfo(AMPELIO_EXE).path()), programFolderBefore);
+        QCOMPARE(Snapshot(programFolder.path()), programFolderBefore);
 
         // SIGTERM closes the window like the user would, and the program ends normally.
         first->terminate();
@@ -114,28 +105,34 @@ private slots:
         QVERIFY(!lock.AnotherIsRunning());
         Kv5270Simulator instrument;
         QVERIFY2(instrument.Start(), qPrintable(instrument.ErrorString()));
-        const QStringList programFolderBefore = Snapshot(QFileInfo(AMPELIO_EXE).path());
+        QTemporaryDir programFolder;
+        const QString program = ProgramProcess::Copy(programFolder);
+        QVERIFY(!program.isEmpty());
+        const QStringList programFolderBefore = Snapshot(programFolder.path());
 
-        auto second = StartProgram(runtime.path(), instrument.TerminalPath());
+        auto second = ProgramProcess::Start(program, runtime.path(), instrument.TerminalPath());
         // The event loop runs while it waits, so that the call reaches this copy.
         QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 20000);
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(activations, 1);
         QVERIFY(instrument.Commands().isEmpty());
         QVERIFY(instrument.ReceivedBytes().isEmpty());
-        QCOMPARE(Snapshot(QFileInfo(AMPELIO_EXE).path()), programFolderBefore);
+        QCOMPARE(Snapshot(programFolder.path()), programFolderBefore);
     }
 
     void aLockLeftByACrashedCopyIsTakenOver() {
         QTemporaryDir runtime;
-        auto crashed = StartProgram(runtime.path());
+        QTemporaryDir programFolder;
+        const QString program = ProgramProcess::Copy(programFolder);
+        QVERIFY(!program.isEmpty());
+        auto crashed = ProgramProcess::Start(program, runtime.path());
         QVERIFY(crashed->waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath("Ampelio.lock")), 20000);
         crashed->kill();
         QVERIFY(crashed->waitForFinished(10000));
         QVERIFY(QFile::exists(runtime.filePath("Ampelio.lock")));
 
-        auto next = StartProgram(runtime.path());
+        auto next = ProgramProcess::Start(program, runtime.path());
         QVERIFY(next->waitForStarted(10000));
         QVERIFY(!next->waitForFinished(2000));
         QCOMPARE(next->state(), QProcess::Running);

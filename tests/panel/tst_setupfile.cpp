@@ -224,6 +224,11 @@ void SetupFileTest::restore_data() {
     QTest::newRow("range beyond 16 bits: quiet")
         << lines({Title, "VOLT", "DC", "AN(MANUEL)", "40000", ""}) << 1.2345 << true
         << QStringList() << QStringList();
+    QTest::newRow("manual range beyond the instrument's: quiet")
+        << lines({Title, "VOLT", "DC", "AN(MANUEL)", "32767", ""}) << 1.2345 << true
+        << QStringList() << QStringList();
+    QTest::newRow("manual range 0: quiet") << lines({Title, "VOLT", "DC", "AN(MANUEL)", "0", ""})
+                                           << 1.2345 << true << QStringList() << QStringList();
     QTest::newRow("other title") << lines({"Another program", "VOLT", "DC", "AY(AUTO)", "2", ""})
                                  << 1.2345 << true << QStringList()
                                  << QStringList{"Restoring|Bad format of file ,"};

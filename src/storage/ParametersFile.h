@@ -1,0 +1,32 @@
+// The parameters file KV5270.PAR: the main window's entry parameters kept from one run to the
+// next, ten lines read once at start-up and written once at exit, with defaults whenever the
+// file cannot be read or holds anything unexpected.
+#pragma once
+
+#include "Prompts.h"
+#include "StorageView.h"
+
+#include <QString>
+
+class QFile;
+
+class ParametersFile {
+public:
+    // path: where the file lives, KV5270.PAR in the folder of the program's files.
+    ParametersFile(StorageView &view, Prompts &prompts, const QString &path);
+
+    // Fills the entry controls from the file, or applies the defaults with their messages.
+    void RestoParameters();
+    // Writes the entry controls to the file; an earlier file stays whole when writing fails.
+    void MemoParameters();
+    // The defaults message, the file closed, the defaults of every control but the two check
+    // boxes.
+    void GetDefParameters(QFile &canal);
+
+private:
+    void Critical(const QString &title, const QString &text);
+
+    StorageView &m_view;
+    Prompts &m_prompts;
+    const QString m_path;
+};
