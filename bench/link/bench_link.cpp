@@ -1,10 +1,13 @@
 // Measures the serial layer against the simulated instrument at the real 4800-baud pace: how
 // close a reading transaction comes to the time its bytes need on the wire, and how much CPU a
-// reply time-out burns while it waits.
+// reply time-out burns while it waits; and how long the connection doctor takes to name the
+// holder of a busy port, which means looking through every process's descriptors.
+#include "ConnectionDoctor.h"
 #include "Kv5270Simulator.h"
 #include "RS232.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QList>
 
 #include <algorithm>
@@ -80,5 +83,24 @@ int main(int argc, char *argv[]) {
     std::printf("time-out after %.3f s\n", waited);
     std::printf("transaction/wire: %.4f\n", median);
     std::printf("cpu ms per 5 s time-out: %.3f\n", cpu);
+
+    // The port is held here: the doctor must look through every process to say by whom.
+    const ConnectionDoctor doctor(nullptr);
+    QList<double> examineMs;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        const Diagnosis diagnosis = doctor.Examine(simulator.TerminalPath() + QLatin1Char(':'));
+        examineMs << std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (diagnosis.statusLine != QLatin1String("In use by this program")) {
+            std::fprintf(stderr, "bench-link: the doctor said \"%s\"\n",
+                         qPrintable(diagnosis.statusLine));
+            return 1;
+        }
+    }
+    std::sort(examineMs.begin(), examineMs.end());
+    const qsizetype processes =
+        QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs).size();
+    std::printf("doctor on a held port, %lld processes: median %.1f ms, max %.1f ms\n",
+                static_cast<long long>(processes), examineMs.at(2), examineMs.last());
     return 0;
 }

@@ -51,6 +51,8 @@ public:
     void PokeDdeItem(const QString &text) override;
 
     GuideOpener &Guide() { return m_guide; }
+    // The port list ComboComx, for its context menu and tooltips.
+    QComboBox &PortList() const { return *m_comboComx; }
 
     // MainWindowServices
     void ShowStatus(const QString &text) override;

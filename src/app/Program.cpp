@@ -3,8 +3,12 @@
 #include "PanelWiring.h"
 #include "StoreWiring.h"
 
-Program::Program(Prompts &prompts, const QString &filesFolder)
-    : m_mainForm(prompts)
+Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces &places)
+    : m_portAssignments(places.assignmentsFile)
+    , m_portScanner(places.scanner)
+    , m_doctor(&m_portAssignments)
+    , m_mainForm(prompts)
+    , m_portMenu(m_mainForm.PortList(), m_portAssignments, m_portScanner, prompts)
     , m_protocol(m_serial, m_mainForm, prompts, m_ddeState)
     , m_validation(m_mainForm, prompts, m_acqState)
     , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation, prompts,
@@ -18,6 +22,8 @@ Program::Program(Prompts &prompts, const QString &filesFolder)
     , m_ddeService(m_mainForm)
     , m_exitSequence(m_mainForm, m_mainForm, m_acquisition, m_acqState, m_validation, m_store,
                      m_parameters, m_protocol, m_serial, prompts) {
+    m_serial.UseAssignments(&m_portAssignments);
+    m_protocol.UseDoctor(&m_doctor);
     ConnectAcquisition();
     ConnectControlPanel(m_mainForm, m_controlPanel);
     ConnectStore(m_mainForm, m_store);

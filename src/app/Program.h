@@ -5,6 +5,7 @@
 #include "Acquisition.h"
 #include "AcquisitionState.h"
 #include "AppFilePath.h"
+#include "ConnectionDoctor.h"
 #include "ControlPanel.h"
 #include "DdeCommand.h"
 #include "DdeService.h"
@@ -16,17 +17,28 @@
 #include "MainForm.h"
 #include "MeasurementFile.h"
 #include "ParametersFile.h"
+#include "PortAssignments.h"
+#include "PortChoiceMenu.h"
 #include "Protocol.h"
 #include "RS232.h"
 #include "Reading.h"
+#include "SerialPortScanner.h"
 
 class Prompts;
+
+// Where the user's port assignments are kept and where serial devices are looked for: the
+// per-user file and the system's folders, or a test's own.
+struct PortPlaces {
+    QString assignmentsFile = PortAssignments::DefaultFile();
+    SerialPortScanner scanner;
+};
 
 class Program {
 public:
     // filesFolder: where the parameters and instrument setup files are kept and the file
-    // chooser opens.
-    explicit Program(Prompts &prompts, const QString &filesFolder = AppFolder());
+    // chooser opens; places: where the port assignments are kept and devices looked for.
+    explicit Program(Prompts &prompts, const QString &filesFolder = AppFolder(),
+                     const PortPlaces &places = PortPlaces());
 
     // Fills the window's texts, restores the entry parameters, clears the program-wide flags
     // and shows the window centred with the focus in the port choice.
@@ -47,6 +59,7 @@ public:
     MeasurementFile &Store() { return m_store; }
     // The D-Bus service of the DDE item; main registers it on the session bus.
     DdeService &DdeBus() { return m_ddeService; }
+    PortAssignments &Assignments() { return m_portAssignments; }
 
 private:
     void ConnectAcquisition();
@@ -54,7 +67,11 @@ private:
     void ConnectExit();
 
     DdeState m_ddeState;
+    PortAssignments m_portAssignments;
+    SerialPortScanner m_portScanner;
+    ConnectionDoctor m_doctor;
     MainForm m_mainForm;
+    PortChoiceMenu m_portMenu;
     // The modules, each built over those declared before it.
     RS232 m_serial;
     Protocol m_protocol;

@@ -60,6 +60,8 @@ qint16 Protocol::OpenAndDetect() {
     InstrumentPresent = 0;
     if (m_serial.OpenComPort(deviceName) != 0) {
         m_window.ShowStatus(QStringLiteral("Failed opening ") + deviceName);
+        if (m_doctor)
+            m_doctor->Report(deviceName, m_window);
         return 0;
     }
     switch (DetectInstrument()) {

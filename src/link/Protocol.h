@@ -2,6 +2,7 @@
 // check and the opening of the chosen port followed by that check.
 #pragma once
 
+#include "ConnectionDoctor.h"
 #include "DdeState.h"
 #include "MainWindowServices.h"
 #include "Prompts.h"
@@ -32,10 +33,13 @@ public:
     qint16 OpenAndDetect();
 
     RS232 &Serial() { return m_serial; }
+    // After the lines of a port that does not open, the doctor adds one that says why.
+    void UseDoctor(const ConnectionDoctor *doctor) { m_doctor = doctor; }
 
 private:
     RS232 &m_serial;
     MainWindowServices &m_window;
     Prompts &m_prompts;
     const DdeState &m_dde;
+    const ConnectionDoctor *m_doctor = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "RS232.h"
 
+#include "PortNames.h"
 #include "Windows1252.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <chrono>
@@ -45,21 +45,8 @@ RS232::~RS232() {
         CloseComPort();
 }
 
-QString RS232::DevicePath(const QString &deviceName) {
-    QString name = deviceName;
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    static const QRegularExpression comName(QStringLiteral("^com([1-9][0-9]*)$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto match = comName.match(name);
-    if (!match.hasMatch())
-        return name;
-    const QString number = match.captured(1);
-    const QString chosen =
-        qEnvironmentVariable(QStringLiteral("AMPELIO_COM%1").arg(number).toLatin1().constData());
-    if (!chosen.isEmpty())
-        return chosen;
-    return QStringLiteral("/dev/ttyS%1").arg(number.toLongLong() - 1);
+QString RS232::DevicePath(const QString &deviceName) const {
+    return ResolvePort(deviceName, m_assignments).path;
 }
 
 qint16 RS232::OpenComPort(const QString &deviceName) {

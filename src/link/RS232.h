@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class PortAssignments;
+
 class RS232 {
 public:
     RS232();                            // the real terminal calls
@@ -33,8 +35,11 @@ public:
     quint32 ReadReply(QString &reply, qint16 &ReplyComplete);
 
     // The path that a device name opens: one trailing ":" removed; "ComN" (any letter case)
-    // gives $AMPELIO_COMN when set and not empty, else /dev/ttyS<N-1>; any other name is a path.
-    static QString DevicePath(const QString &deviceName);
+    // gives $AMPELIO_COMN when set and not empty, else the user's assignment, else
+    // /dev/ttyS<N-1>; any other name is a path.
+    QString DevicePath(const QString &deviceName) const;
+    // The user's devices behind Com1..Com4; none until given.
+    void UseAssignments(const PortAssignments *assignments) { m_assignments = assignments; }
 
     static constexpr int MaxCommandLength = 29;
     static constexpr int ReplyTimeoutMs = 5000;
@@ -42,4 +47,5 @@ public:
 private:
     std::unique_ptr<PortSystem> m_ownSystem;
     PortSystem &m_system;
+    const PortAssignments *m_assignments = nullptr;
 };

@@ -322,7 +322,7 @@ void Rs232Test::devicePath() {
         qunsetenv("AMPELIO_COM2");
     else
         qputenv("AMPELIO_COM2", environment.toLocal8Bit());
-    QCOMPARE(RS232::DevicePath(deviceName), path);
+    QCOMPARE(m_serial->DevicePath(deviceName), path);
     qunsetenv("AMPELIO_COM2");
 }
 
