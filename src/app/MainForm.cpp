@@ -10,6 +10,7 @@
 #include "TypingLimit.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -25,6 +26,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+
+#include <limits>
 
 namespace {
 
@@ -108,6 +111,8 @@ void MainForm::CreateControls() {
     m_boutonRun = Place<QPushButton>(this, "BoutonRun", FromTwips(5040, 4560, 1935, 495));
     m_zoneDde = Place<QLineEdit>(this, "ZoneDDE", FromTwips(7080, 960, 1455, 375));
     m_zoneDde->setText(QStringLiteral("READY"));
+    // A client may poke any length; the command handling decides what a text means.
+    m_zoneDde->setMaxLength(std::numeric_limits<int>::max());
     m_zoneDde->setVisible(false);
     m_zoneDde->setEnabled(false);
     m_oneShootOption =
@@ -194,11 +199,13 @@ void MainForm::ConnectEvents() {
         connect(entry, &QLineEdit::textChanged, this, [this, box] { emit EntryChanged(box); });
         entry->installEventFilter(this);
     }
-    connect(m_zoneDde, &QLineEdit::textChanged, this, [this](const QString &text) {
-        emit DdeItemTextChanged(text);
-        if (DdeWriting == 0)
-            emit DdeItemChanged();
-    });
+    connect(m_zoneDde, &QLineEdit::textChanged, this, &MainForm::ZoneDdeChange);
+}
+
+void MainForm::ZoneDdeChange(const QString &text) {
+    emit DdeItemTextChanged(text);
+    if (DdeWriting == 0)
+        emit DdeItemChanged();
 }
 
 bool MainForm::eventFilter(QObject *watched, QEvent *event) {
@@ -298,6 +305,12 @@ void MainForm::paintEvent(QPaintEvent *) {
     m_status.Paint(painter);
 }
 
+void MainForm::closeEvent(QCloseEvent *event) {
+    bool cancel = false;
+    emit QueryUnload(cancel);
+    event->setAccepted(!cancel);
+}
+
 void MainForm::SetDdeReply(const QString &text) {
     DdeWriting = 1;
     m_zoneDde->setText(text);
@@ -309,7 +322,11 @@ QString MainForm::DdeItemText() const {
 }
 
 void MainForm::PokeDdeItem(const QString &text) {
-    m_zoneDde->setText(text);
+    // A poke always changes the item, even to the text it holds; setText would stay silent.
+    if (text == m_zoneDde->text())
+        ZoneDdeChange(text);
+    else
+        m_zoneDde->setText(text);
 }
 
 void MainForm::LockMainControls() {

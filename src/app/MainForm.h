@@ -4,6 +4,7 @@
 
 #include "AcquisitionView.h"
 #include "ControlPanel.h"
+#include "DdeItem.h"
 #include "GuideOpener.h"
 #include "MainWindowServices.h"
 #include "StatusArea.h"
@@ -27,7 +28,8 @@ class MainForm : public QWidget,
                  public MainWindowServices,
                  public AcquisitionView,
                  public PanelHost,
-                 public StorageView {
+                 public StorageView,
+                 public DdeItem {
     Q_OBJECT
 public:
     explicit MainForm(Prompts &prompts, QWidget *parent = nullptr);
@@ -44,10 +46,9 @@ public:
     QStringList StatusLines() const { return m_status.Lines(); }
     QPoint StatusLinePosition(int k) const;
 
-    // The DDE item ZoneDDE as the service sees it: its text, and a write from outside (a poke),
-    // which is handled as a command.
-    QString DdeItemText() const;
-    void PokeDdeItem(const QString &text);
+    // DdeItem: the item ZoneDDE as the D-Bus service sees it.
+    QString DdeItemText() const override;
+    void PokeDdeItem(const QString &text) override;
 
     GuideOpener &Guide() { return m_guide; }
     // ListMesures, for its context menu.
@@ -109,9 +110,12 @@ signals:
     void DdeItemTextChanged(const QString &text);
     // ListMesures was emptied.
     void ListCleared();
+    // QueryUnload: a close request, which the handler may cancel.
+    void QueryUnload(bool &cancel);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -124,6 +128,7 @@ private:
     void ConnectEvents();
     void ShowAbout();
     void OpenGuide();
+    void ZoneDdeChange(const QString &text);
     QLineEdit *Entry(EntryBox box) const;
 
     Prompts &m_prompts;

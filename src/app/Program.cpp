@@ -24,13 +24,19 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_store(m_mainForm, prompts, m_acqState, filesFolder)
     , m_recorder(Recorder::DefaultFolder(), [this](const QString &reason) { RecordingOff(reason); })
     , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_protocol,
-                        m_acqState) {
+                        m_acqState)
+    , m_ddeCommand(m_mainForm, m_mainForm, m_protocol, m_serial, m_acquisition, m_ddeState)
+    , m_ddeService(m_mainForm)
+    , m_exitSequence(m_mainForm, m_mainForm, m_acquisition, m_acqState, m_validation, m_store,
+                     m_parameters, m_protocol, m_serial, prompts) {
     m_serial.UseAssignments(&m_portAssignments);
     m_protocol.UseDoctor(&m_doctor);
     ConnectAcquisition();
     ConnectControlPanel(m_mainForm, m_controlPanel);
     ConnectStore(m_mainForm, m_store, m_recorder);
     ConnectRecording();
+    ConnectDde();
+    ConnectExit();
 }
 
 void Program::Start() {

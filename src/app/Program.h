@@ -7,8 +7,11 @@
 #include "AppFilePath.h"
 #include "ConnectionDoctor.h"
 #include "ControlPanel.h"
+#include "DdeCommand.h"
+#include "DdeService.h"
 #include "DdeState.h"
 #include "EntryValidation.h"
+#include "ExitSequence.h"
 #include "InstrumentSetupFile.h"
 #include "InstrumentState.h"
 #include "ListContextMenu.h"
@@ -59,6 +62,8 @@ public:
     // The Store button's click, which the exit sequence also runs; its outcome tells whether
     // the exit may go on.
     MeasurementFile &Store() { return m_store; }
+    // The D-Bus service of the DDE item; main registers it on the session bus.
+    DdeService &DdeBus() { return m_ddeService; }
     PortAssignments &Assignments() { return m_portAssignments; }
     // The recording of every reading; storing the list and a normal exit tell it so.
     Recorder &Recording() { return m_recorder; }
@@ -72,6 +77,8 @@ private:
     void ConnectRecording();
     void RecordingOff(const QString &reason);
     PlotThresholds Thresholds() const;
+    void ConnectDde();
+    void ConnectExit();
 
     Prompts &m_prompts;
 
@@ -97,4 +104,7 @@ private:
     Recorder m_recorder;
     ReadingRecorder m_readingRecorder;
     ListContextMenu *m_listMenu = nullptr;
+    DdeCommand m_ddeCommand;
+    DdeService m_ddeService;
+    ExitSequence m_exitSequence;
 };

@@ -66,6 +66,14 @@ public:
             ClickRun();
     }
 
+    // The command lines the instrument received, in order.
+    QStringList ReceivedLines() const {
+        QStringList lines;
+        for (const ReceivedCommand &command : simulator.Commands())
+            lines << QString::fromLatin1(command.line);
+        return lines;
+    }
+
     // Times of the reading queries the instrument received.
     QList<std::chrono::steady_clock::time_point> ReadingTimes() const {
         QList<std::chrono::steady_clock::time_point> times;

@@ -1,7 +1,11 @@
 // Only one copy of the program runs per user: a second one ends at once, quietly, and leaves
 // the first one running.
+#include "DdeService.h"
+#include "Kv5270Simulator.h"
+#include "ProgramProcess.h"
 #include "SingleInstance.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -30,32 +34,6 @@ private:
         return files;
     }
 
-    // A copy of the program in its own folder, beside a parameters file that restores without a
-    // message box: nothing waits for an answer, and the build's own folder stays untouched.
-    static QString ProgramCopy(const QTemporaryDir &folder) {
-        const QString program = folder.filePath(QStringLiteral("Ampelio"));
-        QFile parameters(folder.filePath(QStringLiteral("KV5270.PAR")));
-        if (!QFile::copy(QStringLiteral(AMPELIO_EXE), program) ||
-            !parameters.open(QIODevice::WriteOnly))
-            return QString();
-        parameters.write("Ampelio - KV5270 multimeter control software\r\n"
-                         "Title : Measurements parameters\r\n 0 \r\n1\r\n100\r\n10\r\n-10\r\n"
-                         " 0 \r\n 0 \r\n 0 \r\n");
-        return program;
-    }
-
-    static std::unique_ptr<QProcess> StartProgram(const QString &runtimeDir,
-                                                  const QString &program) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_RUNTIME_DIR", runtimeDir);
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(program, {});
-        return process;
-    }
-
 private slots:
     void secondInstanceInTheSameFolder() {
         QTemporaryDir folder;
@@ -82,9 +60,9 @@ private slots:
     void secondProcessEndsQuickly() {
         QTemporaryDir runtime;
         QTemporaryDir programFolder;
-        const QString program = ProgramCopy(programFolder);
+        const QString program = ProgramProcess::Copy(programFolder);
         QVERIFY(!program.isEmpty());
-        auto first = StartProgram(runtime.path(), program);
+        auto first = ProgramProcess::Start(program, runtime.path());
         QVERIFY(first->waitForStarted(10000));
         const QString lock = runtime.filePath("Ampelio.lock");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 20000);
@@ -93,7 +71,7 @@ private slots:
         const QStringList before = Snapshot(runtime.path());
         const QStringList programFolderBefore = Snapshot(programFolder.path());
 
-        auto second = StartProgram(runtime.path(), program);
+        auto second = ProgramProcess::Start(program, runtime.path());
         QVERIFY(second->waitForFinished(10000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
@@ -110,19 +88,51 @@ private slots:
         QVERIFY(!QFile::exists(lock));
     }
 
+    void secondStartRaisesTheRunningWindow() {
+        // This test is the running copy: it holds the lock and serves dde.Application.
+        struct Item : DdeItem {
+            QString DdeItemText() const override { return QStringLiteral("READY"); }
+            void PokeDdeItem(const QString &) override {}
+        } item;
+        DdeService running(item);
+        QVERIFY2(running.Register(QDBusConnection::sessionBus()),
+                 qPrintable(running.ErrorString()));
+        int activations = 0;
+        connect(&running.Application(), &DdeApplication::ActivateRequested, this,
+                [&] { ++activations; });
+        QTemporaryDir runtime;
+        SingleInstance lock(runtime.path());
+        QVERIFY(!lock.AnotherIsRunning());
+        Kv5270Simulator instrument;
+        QVERIFY2(instrument.Start(), qPrintable(instrument.ErrorString()));
+        QTemporaryDir programFolder;
+        const QString program = ProgramProcess::Copy(programFolder);
+        QVERIFY(!program.isEmpty());
+        const QStringList programFolderBefore = Snapshot(programFolder.path());
+
+        auto second = ProgramProcess::Start(program, runtime.path(), instrument.TerminalPath());
+        // The event loop runs while it waits, so that the call reaches this copy.
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 20000);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(activations, 1);
+        QVERIFY(instrument.Commands().isEmpty());
+        QVERIFY(instrument.ReceivedBytes().isEmpty());
+        QCOMPARE(Snapshot(programFolder.path()), programFolderBefore);
+    }
+
     void aLockLeftByACrashedCopyIsTakenOver() {
         QTemporaryDir runtime;
         QTemporaryDir programFolder;
-        const QString program = ProgramCopy(programFolder);
+        const QString program = ProgramProcess::Copy(programFolder);
         QVERIFY(!program.isEmpty());
-        auto crashed = StartProgram(runtime.path(), program);
+        auto crashed = ProgramProcess::Start(program, runtime.path());
         QVERIFY(crashed->waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath("Ampelio.lock")), 20000);
         crashed->kill();
         QVERIFY(crashed->waitForFinished(10000));
         QVERIFY(QFile::exists(runtime.filePath("Ampelio.lock")));
 
-        auto next = StartProgram(runtime.path(), program);
+        auto next = ProgramProcess::Start(program, runtime.path());
         QVERIFY(next->waitForStarted(10000));
         QVERIFY(!next->waitForFinished(2000));
         QCOMPARE(next->state(), QProcess::Running);

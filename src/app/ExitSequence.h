@@ -1,0 +1,44 @@
+// The exit sequence, run when the main window is asked to close: a running series is stopped,
+// a pending entry re-checked, an unsaved list offered for storing, the entry parameters saved,
+// and when the instrument was found at the last opening the port is opened once more to give
+// the front-panel keys back with "L1".
+#pragma once
+
+#include "Acquisition.h"
+#include "AcquisitionState.h"
+#include "AcquisitionView.h"
+#include "EntryValidation.h"
+#include "MainWindowServices.h"
+#include "MeasurementFile.h"
+#include "ParametersFile.h"
+#include "Prompts.h"
+#include "Protocol.h"
+#include "RS232.h"
+
+class ExitSequence {
+public:
+    ExitSequence(MainWindowServices &window, AcquisitionView &view, Acquisition &acquisition,
+                 AcquisitionState &state, EntryValidation &validation, MeasurementFile &store,
+                 ParametersFile &parameters, Protocol &protocol, RS232 &serial, Prompts &prompts);
+
+    // QueryUnload of the main window: true when the close is cancelled and the window stays. (A
+    // close requested while the sequence waits in a box is dropped by the window itself.)
+    bool QueryUnload();
+
+private:
+    // The store question for an unsaved list; false when a store failed on its file, so that
+    // the list is not lost with the window.
+    bool OfferToStore();
+    void UnlockInstrumentKeys();
+
+    MainWindowServices &m_window;
+    AcquisitionView &m_view;
+    Acquisition &m_acquisition;
+    AcquisitionState &m_state;
+    EntryValidation &m_validation;
+    MeasurementFile &m_store;
+    ParametersFile &m_parameters;
+    Protocol &m_protocol;
+    RS232 &m_serial;
+    Prompts &m_prompts;
+};

@@ -1,0 +1,7 @@
+// The main window's close request wired to the exit sequence.
+#include "Program.h"
+
+void Program::ConnectExit() {
+    QObject::connect(&m_mainForm, &MainForm::QueryUnload, &m_mainForm,
+                     [this](bool &cancel) { cancel = m_exitSequence.QueryUnload(); });
+}

@@ -1,0 +1,90 @@
+#include "DdeCommand.h"
+
+#include "Windows1252.h"
+
+namespace {
+
+const QString ModelName = QStringLiteral("KV5270");
+const QChar Blank = QLatin1Char(' ');
+
+QString WithoutLeadingBlanks(const QString &text) {
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first) == Blank)
+        ++first;
+    return text.mid(first);
+}
+
+// A command line can carry the command: at most 29 characters, each with a code on the line. A
+// character without one would go out as "?", a command the client never wrote ("S" and a
+// sign that the code page lacks would take a reading).
+bool FitsOneLine(const QString &command) {
+    const QByteArray line = Windows1252::Encode(command);
+    if (line.size() > RS232::MaxCommandLength)
+        return false;
+    QString sent;
+    for (const char byte : line)
+        sent += Windows1252::Decode(quint8(byte));
+    return sent == command;
+}
+
+} // namespace
+
+DdeCommand::DdeCommand(DdeItem &item, MainWindowServices &window, Protocol &protocol, RS232 &serial,
+                       Acquisition &acquisition, DdeState &dde)
+    : m_item(item)
+    , m_window(window)
+    , m_protocol(protocol)
+    , m_serial(serial)
+    , m_acquisition(acquisition)
+    , m_dde(dde) {}
+
+QString DdeCommand::Normalized(const QString &poked) {
+    // Tabs and line ends are part of the command: only the space is a blank here.
+    qsizetype end = poked.size();
+    while (end > 0 && poked.at(end - 1) == Blank)
+        --end;
+    return WithoutLeadingBlanks(poked.left(end)).toUpper();
+}
+
+void DdeCommand::HandleDdeCommand() {
+    const QString text = Normalized(m_item.DdeItemText());
+    m_dde.DdeActive = -1;
+    Carry(text);
+    m_dde.DdeActive = 0;
+}
+
+void DdeCommand::Carry(const QString &text) {
+    if (!text.startsWith(ModelName)) {
+        Reply(QStringLiteral("ERR 01"));
+        return;
+    }
+    const QString command = WithoutLeadingBlanks(text.mid(ModelName.size()));
+    // A series, the control panel or a waiting activity holds the port: it keeps it, and its
+    // status lines and the outcome of its detection stay as they are.
+    if (m_serial.ComHandle >= 0) {
+        Reply(QStringLiteral("ERR 02"));
+        return;
+    }
+    if (command == QStringLiteral("S?")) {
+        m_acquisition.OneShotMeasure();
+        return;
+    }
+    // Refused before anything, the identity query included, goes out.
+    if (!FitsOneLine(command)) {
+        Reply(QStringLiteral("ERR 03"));
+        return;
+    }
+
+    m_window.ClearStatus();
+    if (m_protocol.OpenAndDetect() != 1) {
+        Reply(QStringLiteral("ERR 02"));
+        return;
+    }
+    QString reply;
+    if (m_protocol.Transact(command, reply) == 1)
+        Reply(reply.isEmpty() ? QStringLiteral(" ") : reply);
+    else
+        Reply(QStringLiteral("ERR 03"));
+    m_serial.CloseComPort();
+    m_window.ShowReady();
+}

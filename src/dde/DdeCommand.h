@@ -1,0 +1,35 @@
+// The handling of a command that a client poked into the DDE item: the model name, then either
+// "S?" (a one-shot measurement) or any other instrument command; the reply goes back into the
+// item, and no message box is shown on the way.
+#pragma once
+
+#include "Acquisition.h"
+#include "DdeItem.h"
+#include "DdeState.h"
+#include "MainWindowServices.h"
+#include "Protocol.h"
+#include "RS232.h"
+
+class DdeCommand {
+public:
+    DdeCommand(DdeItem &item, MainWindowServices &window, Protocol &protocol, RS232 &serial,
+               Acquisition &acquisition, DdeState &dde);
+
+    // The Change of ZoneDDE when the program is not writing it: reads the item, carries the
+    // command out and writes the reply.
+    void HandleDdeCommand();
+
+    // The command text of a poke: blanks (spaces only) removed at both ends, upper case.
+    static QString Normalized(const QString &poked);
+
+private:
+    void Carry(const QString &text);
+    void Reply(const QString &text) { m_window.SetDdeReply(text); }
+
+    DdeItem &m_item;
+    MainWindowServices &m_window;
+    Protocol &m_protocol;
+    RS232 &m_serial;
+    Acquisition &m_acquisition;
+    DdeState &m_dde;
+};
