@@ -35,4 +35,5 @@ public:
         return defaultText;
     }
     int ShowModal(QDialog &) override { return QDialog::Rejected; }
+    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
 };

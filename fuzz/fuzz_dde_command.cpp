@@ -1,0 +1,101 @@
+// D-Bus command text: any text poked into the item, carried out against an instrument whose
+// replies are the rest of the input. Input: the poked text as UTF-8 up to the first NUL, then
+// the bytes the instrument sends. The item always ends with a reply: an "ERR" text, a value, the
+// instrument's reply or a blank, and no command line beyond 29 characters leaves the program.
+#include "Acquisition.h"
+#include "AcquisitionState.h"
+#include "DdeCommand.h"
+#include "DdeItem.h"
+#include "EntryValidation.h"
+#include "FuzzProgramParts.h"
+#include "MemoryPortSystem.h"
+#include "Protocol.h"
+#include "RS232.h"
+#include "Reading.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+class PokedItem : public DdeItem {
+public:
+    QString text;
+    QString DdeItemText() const override { return text; }
+    void PokeDdeItem(const QString &poked) override { text = poked; }
+};
+
+// The main window's controls as the acquisition sees them, in one-shot mode.
+class OneShotControls : public AcquisitionView {
+public:
+    QHash<EntryBox, QString> entries;
+    QStringList lines;
+    QString title;
+    QTimer timer;
+
+    QString EntryText(EntryBox box) const override { return entries.value(box); }
+    void SetEntryText(EntryBox box, const QString &text) override { entries[box] = text; }
+    void FocusEntry(EntryBox) override {}
+    int ListCount() const override { return int(lines.size()); }
+    void AppendListLine(const QString &line) override { lines << line; }
+    void ClearList() override { lines.clear(); }
+    QString ListTitle() const override { return title; }
+    void SetListTitle(const QString &text) override { title = text; }
+    void SetRunCaption(const QString &) override {}
+    bool OneShotChecked() const override { return true; }
+    void SetOneShotChecked(bool) override {}
+    bool MaxThresholdChecked() const override { return false; }
+    bool MinThresholdChecked() const override { return false; }
+    int ActionIndex() const override { return 0; }
+    QTimer &TimerAcq() override { return timer; }
+};
+
+// Keeps every command line that reaches the port.
+class WatchedPort : public MemoryPortSystem {
+public:
+    using MemoryPortSystem::MemoryPortSystem;
+    qint64 longestLine = 0;
+    qint64 Write(int fd, const char *data, qint64 size) override {
+        longestLine = qMax(longestLine, size);
+        return MemoryPortSystem::Write(fd, data, size);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    const qsizetype end = input.indexOf('\0');
+    PokedItem item;
+    item.text = QString::fromUtf8(end < 0 ? input : input.left(end));
+    WatchedPort port(end < 0 ? QByteArray() : input.mid(end + 1));
+
+    RS232 serial(port);
+    SilentMainWindow window;
+    AnsweringPrompts prompts;
+    DdeState dde;
+    Protocol protocol(serial, window, prompts, dde);
+    ReadingInterpreter reading;
+    OneShotControls controls;
+    AcquisitionState state;
+    EntryValidation validation(controls, prompts, state);
+    Acquisition acquisition(controls, window, protocol, serial, reading, validation, prompts, dde,
+                            state);
+    DdeCommand command(item, window, protocol, serial, acquisition, dde);
+    command.HandleDdeCommand();
+
+    // A command line is the command and its CR.
+    if (window.ddeReply.isEmpty() || prompts.boxes != 0 || dde.DdeActive != 0 ||
+        serial.ComHandle >= 0 || port.longestLine > RS232::MaxCommandLength + 1)
+        std::abort();
+    return 0;
+}
