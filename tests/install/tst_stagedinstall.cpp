@@ -82,12 +82,26 @@ private slots:
         QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(Staged("share/ampelio/Ampelio.htm"))}));
     }
 
-    // Started from a folder the user cannot write, the installed program keeps its files
-    // (KV5270.PAR, KV5270.CFG) in the per-user data folder, which it makes when first needed,
-    // and leaves its own folder as it was.
+    // Started from a folder the user cannot write, the installed program reads its parameters
+    // file from the per-user data folder and writes it back there at exit; its own folder
+    // stays as it was.
     void anInstalledProgramKeepsItsFilesPerUser() {
         QTemporaryDir home;
         QTemporaryDir runtime;
+        const QString data = home.filePath(".local/share/Ampelio");
+        QVERIFY(QDir().mkpath(data));
+        // Com3, delay 7, count 50, thresholds 5.5 and -2.5, both checked, "To stop"; written
+        // back at exit with CR LF and the count as plain digits.
+        const QByteArray kept = "Ampelio - KV5270 multimeter control software\n"
+                                "Title : Measurements parameters\n 2 \n7\n 50 \n5.5\n-2.5\n"
+                                " 1 \n 1 \n 1 \n";
+        QByteArray written = kept;
+        written.replace(" 50 ", "50").replace("\n", "\r\n");
+        QFile file(data + "/KV5270.PAR");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(kept), kept.size());
+        file.close();
+
         QStringList command{Staged("bin/Ampelio")};
         if (geteuid() == 0) {
             // Root may write anywhere: the program runs as an ordinary user, who may read the
@@ -98,8 +112,10 @@ private slots:
             QVERIFY(QFile::setPermissions(m_stage.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                               QFile::ExeOwner | QFile::ReadOther |
                                                               QFile::ExeOther));
-            for (const QString &folder : {home.path(), runtime.path()})
-                QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+            for (const QString &path :
+                 {home.path(), home.filePath(".local"), home.filePath(".local/share"), data,
+                  data + "/KV5270.PAR", runtime.path()})
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
         } else {
             QVERIFY(QFile::setPermissions(Staged("bin"), QFile::ReadOwner | QFile::ExeOwner));
         }
@@ -114,10 +130,20 @@ private slots:
         program.setProcessEnvironment(environment);
         program.start(command.first(), command.mid(1));
         QVERIFY(program.waitForStarted());
-        // The first start looks for its parameters file there, then waits in its message.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.filePath(".local/share/Ampelio")).isDir(), 30000);
-        program.kill();
-        program.waitForFinished();
+        // Without a session bus the program says so once its window and its handling of
+        // termination requests are in place; such a request then runs the exit sequence, which
+        // writes the parameters back.
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (errors += program.readAllStandardError()).contains("cannot reach the instrument"),
+            30000);
+        program.terminate();
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+
+        QFile parameters(data + "/KV5270.PAR");
+        QVERIFY(parameters.open(QIODevice::ReadOnly));
+        QCOMPARE(parameters.readAll(), written);
         QCOMPARE(QDir(Staged("bin")).entryList(QDir::AllEntries), before);
         QVERIFY(QFile::setPermissions(Staged("bin"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
