@@ -5,6 +5,7 @@
 #include "Acquisition.h"
 #include "AcquisitionState.h"
 #include "AppFilePath.h"
+#include "CloseRequests.h"
 #include "ConnectionDoctor.h"
 #include "ControlPanel.h"
 #include "DdeCommand.h"
@@ -27,6 +28,7 @@
 #include "ReadingRecorder.h"
 #include "Recorder.h"
 #include "SerialPortScanner.h"
+#include "WatchedPrompts.h"
 
 class Prompts;
 
@@ -46,10 +48,13 @@ public:
 
     // Fills the window's texts, restores the entry parameters, clears the program-wide flags
     // and shows the window centred with the focus in the port choice; then offers the list
-    // that a run left not stored.
+    // that a run left not stored. Until it has returned, a request to end waits and every
+    // command poked into the DDE item is answered "ERR 02".
     void Start();
 
     MainForm &MainWindow() { return m_mainForm; }
+    // Where termination signals and the session's end ask the program to end.
+    CloseRequests &Closing() { return m_closeRequests; }
     DdeState &Dde() { return m_ddeState; }
     RS232 &Serial() { return m_serial; }
     Protocol &Link() { return m_protocol; }
@@ -80,7 +85,9 @@ private:
     void ConnectDde();
     void ConnectExit();
 
-    Prompts &m_prompts;
+    CloseRequests m_closeRequests;
+    // Every box and modal window of the program, watched for the close requests.
+    WatchedPrompts m_prompts;
 
     DdeState m_ddeState;
     PortAssignments m_portAssignments;

@@ -47,6 +47,10 @@ QString DdeCommand::Normalized(const QString &poked) {
 }
 
 void DdeCommand::HandleDdeCommand() {
+    if (m_starting) {
+        Reply(QStringLiteral("ERR 02"));
+        return;
+    }
     const QString text = Normalized(m_item.DdeItemText());
     m_dde.DdeActive = -1;
     Carry(text);

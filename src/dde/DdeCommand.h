@@ -19,6 +19,12 @@ public:
     // command out and writes the reply.
     void HandleDdeCommand();
 
+    // While the program starts, a command would act on a program that is not there yet: a
+    // reading put into the list would be counted as stored when start-up resets the flags.
+    // Until then every command is answered "ERR 02" at once, touching neither the port, the
+    // list nor the status area.
+    void SetStarting(bool starting) { m_starting = starting; }
+
     // The command text of a poke: blanks (spaces only) removed at both ends, upper case.
     static QString Normalized(const QString &poked);
 
@@ -32,4 +38,5 @@ private:
     RS232 &m_serial;
     Acquisition &m_acquisition;
     DdeState &m_dde;
+    bool m_starting = false;
 };
