@@ -1,5 +1,6 @@
 // Ampelio: remote control of a KV5270 bench multimeter through a serial port.
 #include "InstrumentPicture.h"
+#include "ProductName.h"
 #include "Program.h"
 #include "ProgramFont.h"
 #include "Prompts.h"
@@ -28,6 +29,11 @@ void CloseWithSession(QWidget &window, QSessionManager &session) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // The per-user data folder (~/.local/share/Ampelio, no organisation folder above it) and
+    // the X11 window class follow the program's name, whatever its command is called. Wayland
+    // knows the window by its desktop entry.
+    QCoreApplication::setApplicationName(ProductName());
+    QGuiApplication::setDesktopFileName(QStringLiteral(AMPELIO_APP_ID));
     QApplication application(argc, argv);
 
     // A second copy brings the running one to the front and ends, without a window and

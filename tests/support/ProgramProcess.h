@@ -15,7 +15,7 @@ namespace ProgramProcess {
 
 // The copy's path, or "" when it cannot be made.
 inline QString Copy(const QTemporaryDir &folder) {
-    const QString program = folder.filePath(QStringLiteral("Ampelio"));
+    const QString program = folder.filePath(QStringLiteral("ampelio"));
     QFile parameters(folder.filePath(QStringLiteral("KV5270.PAR")));
     if (!QFile::copy(QStringLiteral(AMPELIO_EXE), program) ||
         !parameters.open(QIODevice::WriteOnly))
