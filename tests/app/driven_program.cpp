@@ -6,6 +6,7 @@
 //                     open box or modal window, else in the main window
 //   type NAME TEXT    puts TEXT into the text box named NAME ("*" for the first one)
 // Output lines: "shown TITLE|TEXT" and "closed TITLE", the box's line breaks given as CR.
+#include "ProductName.h"
 #include "ProgramMain.h"
 
 #include <QAbstractButton>
@@ -136,6 +137,8 @@ private:
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // The real program's name, so that its per-user folders are the real program's.
+    QCoreApplication::setApplicationName(ProductName());
     QApplication application(argc, argv);
     Hand hand;
     return RunProgram();

@@ -1,15 +1,89 @@
-// A staged install (DESTDIR) of the build: the programs, the guide, the desktop entry, its icon
-// and the metainfo land in the folders an installed program and the desktop look in.
+// A staged install (DESTDIR) of the build: the programs, the guide, the desktop entry, its icon,
+// the metainfo, the manual pages and the package's documents land in the folders an installed
+// program, the desktop and man look in.
 #include "GuideOpener.h"
+#include "Kv5270Simulator.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
+
+namespace {
+
+// The text of a gzip file, or "" when it does not decompress.
+QByteArray Gunzipped(const QString &path) {
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+    if (!gzip.waitForFinished(30000) || gzip.exitStatus() != QProcess::NormalExit ||
+        gzip.exitCode() != 0)
+        return QByteArray();
+    return gzip.readAllStandardOutput();
+}
+
+QByteArray Contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool Write(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Root may write anywhere: the program then runs as nobody, who gets the files it must read or
+// write.
+constexpr uid_t Nobody = 65534;
+
+bool GiveToNobody(const QString &path) {
+    return ::chown(QFile::encodeName(path).constData(), Nobody, Nobody) == 0;
+}
+
+// A session bus of the test's own, which the program may join whoever runs it.
+class PrivateBus {
+public:
+    ~PrivateBus() {
+        m_daemon.terminate();
+        m_daemon.waitForFinished();
+    }
+    // The bus's address, or "" when it does not start.
+    QString Start() {
+        const QString config = m_folder.filePath("bus.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly) ||
+            !QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ExeOwner | QFile::ExeOther))
+            return QString();
+        // The policy of the standard session bus, open to every user.
+        file.write("<busconfig><type>session</type><listen>unix:dir=" +
+                   QFile::encodeName(m_folder.path()) +
+                   "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                   "<allow user=\"*\"/><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+        file.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {"--config-file=" + config, "--nofork", "--print-address=1"});
+        if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(30000))
+            return QString();
+        return QString::fromUtf8(m_daemon.readLine().trimmed());
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_daemon;
+};
+
+} // namespace
 
 class TestStagedInstall : public QObject {
     Q_OBJECT
@@ -37,7 +111,7 @@ private slots:
     void everyFileIsInstalled_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("executable");
-        QTest::newRow("program") << "bin/Ampelio" << true;
+        QTest::newRow("program") << "bin/ampelio" << true;
         QTest::newRow("simulator") << "bin/kv5270-sim" << true;
         QTest::newRow("guide") << "share/ampelio/Ampelio.htm" << false;
         QTest::newRow("guide picture") << "share/ampelio/plot-window.png" << false;
@@ -46,6 +120,10 @@ private slots:
             << "share/dbus-1/interfaces/dde.Application.xml" << false;
         QTest::newRow("desktop entry") << "share/applications/" APP_ID ".desktop" << false;
         QTest::newRow("metainfo") << "share/metainfo/" APP_ID ".metainfo.xml" << false;
+        QTest::newRow("program's page") << "share/man/man1/ampelio.1.gz" << false;
+        QTest::newRow("simulator's page") << "share/man/man1/kv5270-sim.1.gz" << false;
+        QTest::newRow("copyright") << "share/doc/ampelio/copyright" << false;
+        QTest::newRow("changelog") << "share/doc/ampelio/changelog.gz" << false;
         for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
             const QString icon = QStringLiteral("share/icons/hicolor/%1x%1/apps/" APP_ID ".png");
             QTest::addRow("icon %d", side) << icon.arg(side) << false;
@@ -70,6 +148,51 @@ private slots:
         QCOMPARE(entry.value("Icon").toString(), QStringLiteral(APP_ID));
     }
 
+    // Every page of the sources' manual folder, compressed whole.
+    void everyManualPageIsInstalledCompressed() {
+        const QStringList pages =
+            QDir(SOURCE_DIR "/resources/man").entryList({QStringLiteral("*.1")}, QDir::Files);
+        QVERIFY(pages.contains(QStringLiteral("ampelio.1")));
+        for (const QString &page : pages) {
+            const QByteArray source = Contents(SOURCE_DIR "/resources/man/" + page);
+            QVERIFY(!source.isEmpty());
+            QCOMPARE(Gunzipped(Staged("share/man/man1/" + page + ".gz")), source);
+        }
+        QCOMPARE(Gunzipped(Staged("share/doc/ampelio/changelog.gz")),
+                 Contents(SOURCE_DIR "/resources/package/changelog"));
+    }
+
+    // A program's page describes each option its --help lists.
+    void aManualPageNamesEveryOption_data() {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("simulator") << "kv5270-sim";
+    }
+    void aManualPageNamesEveryOption() {
+        QFETCH(QString, program);
+        QProcess help;
+        help.start(Staged("bin/" + program), {QStringLiteral("--help")});
+        QVERIFY(help.waitForFinished(30000));
+        const QString options = QString::fromUtf8(help.readAllStandardOutput());
+        const QString page =
+            QString::fromUtf8(Gunzipped(Staged("share/man/man1/" + program + ".1.gz")));
+        QVERIFY(!page.isEmpty());
+        int named = 0;
+        for (const QRegularExpressionMatch &option :
+             QRegularExpression(QStringLiteral("--[a-z0-9-]+")).globalMatch(options)) {
+            // In a page a dash is written \-; the option is set in bold (a .B, .BI or .BR line),
+            // whole, not as the start of a longer one.
+            QString written = option.captured(0);
+            written.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+            const QRegularExpression described(QStringLiteral("^\\.B[IR]? .*") +
+                                                   QRegularExpression::escape(written) +
+                                                   QStringLiteral("(?![a-z0-9]|\\\\-)"),
+                                               QRegularExpression::MultilineOption);
+            QVERIFY2(described.match(page).hasMatch(), qPrintable(option.captured(0)));
+            ++named;
+        }
+        QVERIFY(named > 1);
+    }
+
     void theInstalledProgramFindsItsGuide() {
         GuideOpener opener;
         QList<QUrl> opened;
@@ -82,14 +205,27 @@ private slots:
         QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(Staged("share/ampelio/Ampelio.htm"))}));
     }
 
-    // Started from a folder the user cannot write, the installed program reads its parameters
-    // file from the per-user data folder and writes it back there at exit; its own folder
-    // stays as it was.
-    void anInstalledProgramKeepsItsFilesPerUser() {
+    // The command is "ampelio", but the program keeps its name: started from a folder the user
+    // cannot write, it finds a user's kept files and its peers find it where they always did. It
+    // reads its parameters from the per-user data folder and writes them back there at exit,
+    // takes its lock in the runtime folder, sees the list a run left in the recordings, serves
+    // its D-Bus item under its name, and opens the device that ports.conf assigns to the port.
+    void anInstalledProgramFindsAUsersKeptFiles_data() {
+        QTest::addColumn<bool>("xdgFolders");
+        QTest::newRow("home folder") << false;
+        QTest::newRow("XDG folders") << true;
+    }
+    void anInstalledProgramFindsAUsersKeptFiles() {
+        QFETCH(bool, xdgFolders);
         QTemporaryDir home;
         QTemporaryDir runtime;
-        const QString data = home.filePath(".local/share/Ampelio");
-        QVERIFY(QDir().mkpath(data));
+        const QString dataHome = home.filePath(xdgFolders ? "data" : ".local/share");
+        const QString configHome = home.filePath(xdgFolders ? "config" : ".config");
+        const QString data = dataHome + "/Ampelio";
+        const QString recordings = data + "/recordings";
+        QVERIFY(QDir().mkpath(recordings));
+        QVERIFY(QDir().mkpath(configHome + "/Ampelio"));
+
         // Com3, delay 7, count 50, thresholds 5.5 and -2.5, both checked, "To stop"; written
         // back at exit with CR LF and the count as plain digits.
         const QByteArray kept = "Ampelio - KV5270 multimeter control software\n"
@@ -97,56 +233,89 @@ private slots:
                                 " 1 \n 1 \n 1 \n";
         QByteArray written = kept;
         written.replace(" 50 ", "50").replace("\n", "\r\n");
-        QFile file(data + "/KV5270.PAR");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(kept), kept.size());
-        file.close();
+        QVERIFY(Write(data + "/KV5270.PAR", kept));
 
-        QStringList command{Staged("bin/Ampelio")};
+        // A list the last run left not stored, of no reading: the program drops it without
+        // asking, so nothing waits for an answer.
+        const QByteArray recording = "time,seconds,line,value,unit,reading,mark\r\n";
+        const QString unstored = recordings + "/unstored-list";
+        QVERIFY(Write(recordings + "/one-shots-2026-12-01.csv", recording));
+        QVERIFY(Write(unstored,
+                      "one-shots-2026-12-01.csv\t" + QByteArray::number(recording.size()) + "\n"));
+
+        Kv5270Simulator simulator;
+        simulator.SetPacing(false);
+        QVERIFY2(simulator.Start(), qPrintable(simulator.ErrorString()));
+        QSettings ports(configHome + "/Ampelio/ports.conf", QSettings::IniFormat);
+        ports.setValue("Ports/Com3", simulator.TerminalPath());
+        ports.sync();
+        QCOMPARE(ports.status(), QSettings::NoError);
+
+        QStringList command{Staged("bin/ampelio")};
         if (geteuid() == 0) {
-            // Root may write anywhere: the program runs as an ordinary user, who may read the
-            // staged tree but not write its folders.
             command =
                 QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"} +
                 command;
+            // The staged tree may be read, not written.
             QVERIFY(QFile::setPermissions(m_stage.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                               QFile::ExeOwner | QFile::ReadOther |
                                                               QFile::ExeOther));
-            for (const QString &path :
-                 {home.path(), home.filePath(".local"), home.filePath(".local/share"), data,
-                  data + "/KV5270.PAR", runtime.path()})
-                QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+            QVERIFY(GiveToNobody(home.path()));
+            for (QDirIterator it(home.path(),
+                                 QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();)
+                QVERIFY(GiveToNobody(it.next()));
+            QVERIFY(GiveToNobody(runtime.path()));
+            QVERIFY(GiveToNobody(simulator.TerminalPath()));
         } else {
             QVERIFY(QFile::setPermissions(Staged("bin"), QFile::ReadOwner | QFile::ExeOwner));
         }
         const QStringList before = QDir(Staged("bin")).entryList(QDir::AllEntries);
 
+        PrivateBus bus;
+        const QString address = bus.Start();
+        QVERIFY(!address.isEmpty());
+        QDBusConnection client = QDBusConnection::connectToBus(address, QTest::currentDataTag());
+        QVERIFY2(client.isConnected(), qPrintable(client.lastError().message()));
+
         QProcess program;
         QProcessEnvironment environment;
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
         environment.insert("PATH", "/usr/bin:/bin");
         environment.insert("HOME", home.path());
+        if (xdgFolders) {
+            environment.insert("XDG_DATA_HOME", dataHome);
+            environment.insert("XDG_CONFIG_HOME", configHome);
+        }
         environment.insert("XDG_RUNTIME_DIR", runtime.path());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         program.setProcessEnvironment(environment);
         program.start(command.first(), command.mid(1));
         QVERIFY(program.waitForStarted());
-        // Without a session bus the program says so once its window and its handling of
-        // termination requests are in place; such a request then runs the exit sequence, which
-        // writes the parameters back.
-        QByteArray errors;
+        // On the bus once its window and its handling of termination requests are in place.
         QTRY_VERIFY_WITH_TIMEOUT(
-            (errors += program.readAllStandardError()).contains("cannot reach the instrument"),
-            30000);
+            client.interface()->isServiceRegistered(QStringLiteral("dde.Ampelio")).value(), 60000);
+        QVERIFY(QFile::exists(runtime.filePath("Ampelio.lock")));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(unstored), 30000);
+        // The identity query goes out on the port shown, Com3: the device assigned to it.
+        QDBusMessage poke = QDBusMessage::createMethodCall(
+            QStringLiteral("dde.Ampelio"), QStringLiteral("/KV5270"), QStringLiteral("dde.Topic"),
+            QStringLiteral("PokeRequest"));
+        poke.setArguments({QStringLiteral("ZoneDDE"), QStringLiteral("KV5270 I?")});
+        const QDBusMessage reply = client.call(poke, QDBus::Block, 60000);
+        QCOMPARE(reply.arguments().value(0).toString(),
+                 simulator.Panel().Execute(QStringLiteral("I?")));
+        // A termination request runs the exit sequence, which writes the parameters back.
         program.terminate();
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
 
-        QFile parameters(data + "/KV5270.PAR");
-        QVERIFY(parameters.open(QIODevice::ReadOnly));
-        QCOMPARE(parameters.readAll(), written);
+        QCOMPARE(Contents(data + "/KV5270.PAR"), written);
         QCOMPARE(QDir(Staged("bin")).entryList(QDir::AllEntries), before);
         QVERIFY(QFile::setPermissions(Staged("bin"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QDBusConnection::disconnectFromBus(QTest::currentDataTag());
     }
 };
 

@@ -16,7 +16,7 @@ namespace ProgramProcess {
 // The copy's path, or "" when it cannot be made.
 inline QString Copy(const QTemporaryDir &folder,
                     const QString &executable = QStringLiteral(AMPELIO_EXE)) {
-    const QString program = folder.filePath(QStringLiteral("Ampelio"));
+    const QString program = folder.filePath(QStringLiteral("ampelio"));
     QFile parameters(folder.filePath(QStringLiteral("KV5270.PAR")));
     if (!QFile::copy(executable, program) || !parameters.open(QIODevice::WriteOnly))
         return QString();
