@@ -30,7 +30,7 @@ public:
 
     // Starts the copy with Com1 on com1.
     bool Start(const QString &com1 = QString()) {
-        const QString program = folder.filePath(QStringLiteral("Ampelio"));
+        const QString program = folder.filePath(QStringLiteral("ampelio"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         m_process =
             ProgramProcess::Start(program, runtime.path(), com1, QProcess::ForwardedErrorChannel);
