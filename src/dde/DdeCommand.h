@@ -19,7 +19,8 @@ public:
     // command out and writes the reply.
     void HandleDdeCommand();
 
-    // The command text of a poke: blanks (spaces only) removed at both ends, upper case.
+    // The command text of a poke: blanks (spaces only) removed at both ends, then each letter in
+    // upper case where the line's code page has that capital.
     static QString Normalized(const QString &poked);
 
 private:
