@@ -2,6 +2,8 @@
 
 #include "Windows1252.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString ModelName = QStringLiteral("KV5270");
@@ -18,13 +20,20 @@ QString WithoutLeadingBlanks(const QString &text) {
 // character without one would go out as "?", a command the client never wrote ("S" and a
 // sign that the code page lacks would take a reading).
 bool FitsOneLine(const QString &command) {
-    const QByteArray line = Windows1252::Encode(command);
-    if (line.size() > RS232::MaxCommandLength)
-        return false;
-    QString sent;
-    for (const char byte : line)
-        sent += Windows1252::Decode(quint8(byte));
-    return sent == command;
+    return command.size() <= RS232::MaxCommandLength &&
+           std::all_of(command.cbegin(), command.cend(), Windows1252::HasCode);
+}
+
+// Letter by letter, and only into a character the line can carry: full Unicode rules would send
+// "ß" as "SS" and turn the micro sign into a Greek capital that no command line holds.
+QString UpperCaseForTheLine(const QString &text) {
+    QString upper = text;
+    for (QChar &c : upper) {
+        const QChar capital = c.toUpper();
+        if (Windows1252::HasCode(capital))
+            c = capital;
+    }
+    return upper;
 }
 
 } // namespace
@@ -43,7 +52,7 @@ QString DdeCommand::Normalized(const QString &poked) {
     qsizetype end = poked.size();
     while (end > 0 && poked.at(end - 1) == Blank)
         --end;
-    return WithoutLeadingBlanks(poked.left(end)).toUpper();
+    return UpperCaseForTheLine(WithoutLeadingBlanks(poked.left(end)));
 }
 
 void DdeCommand::HandleDdeCommand() {

@@ -25,7 +25,8 @@ public:
     // list nor the status area.
     void SetStarting(bool starting) { m_starting = starting; }
 
-    // The command text of a poke: blanks (spaces only) removed at both ends, upper case.
+    // The command text of a poke: blanks (spaces only) removed at both ends, then each letter in
+    // upper case where the line's code page has that capital.
     static QString Normalized(const QString &poked);
 
 private:

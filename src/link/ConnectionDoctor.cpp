@@ -164,14 +164,15 @@ Diagnosis ConnectionDoctor::HeldBy(dev_t device, const QString &path) const {
     }
     QStringList names;
     for (const Holder &holder : holders) {
-        names << (holder.pid == ::getpid()
-                      ? QStringLiteral("this program itself (a series or the control panel)")
-                      : QStringLiteral("%1 (pid %2)").arg(holder.name).arg(holder.pid));
+        names
+            << (holder.pid == ::getpid()
+                    ? QStringLiteral("this program itself (a series or the control panel)")
+                    : QStringLiteral("%1 (pid %2)").arg(holder.name, QString::number(holder.pid)));
     }
     const Holder &first = holders.first();
     return {first.pid == ::getpid()
                 ? QStringLiteral("In use by this program")
-                : QStringLiteral("In use: %1 (%2)").arg(first.name).arg(first.pid),
+                : QStringLiteral("In use: %1 (%2)").arg(first.name, QString::number(first.pid)),
             QStringLiteral("in use by %1; close it, or stop ModemManager or brltty if they "
                            "grabbed the adapter")
                 .arg(names.join(QStringLiteral(", ")))};

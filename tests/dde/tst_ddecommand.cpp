@@ -117,6 +117,14 @@ void TestDdeCommand::commands_data() {
     // Sent, it would be "S?": the instrument would take a reading nobody asked for.
     QTest::newRow("sign outside the code page")
         << QString::fromUtf8("KV5270 S\xe2\x84\xa6") << "ERR 03" << QStringList() << 0;
+    // Upper case letter by letter, and only into a capital that the line can carry.
+    QTest::newRow("sharp s") << QString::fromUtf8("KV5270 \xc3\x9f?") << "ERR"
+                             << QStringList{"I?", QString::fromUtf8("\xc3\x9f?")} << 0;
+    QTest::newRow("micro sign") << QString::fromUtf8("KV5270 \xc2\xb5x") << "ERR"
+                                << QStringList{"I?", QString::fromUtf8("\xc2\xb5X")} << 0;
+    QTest::newRow("capital in the code page")
+        << QString::fromUtf8("KV5270 \xc3\xbf\xc5\xa1") << "ERR"
+        << QStringList{"I?", QString::fromUtf8("\xc2\x9f\xc2\x8a")} << 0;
     QTest::newRow("megabytes of blanks around S?")
         << QString(1 << 20, ' ') + "KV5270 S?" + QString(1 << 20, ' ') << "0.01234" << measured
         << 1;
