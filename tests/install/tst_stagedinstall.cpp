@@ -83,24 +83,51 @@ private slots:
     }
 
     // Started from a folder the user cannot write, the installed program reads its parameters
-    // file from the per-user data folder and writes it back there at exit; its own folder
+    // file from the per-user data folder, or while there is none the site's defaults kept
+    // beside the program, and writes it back to the per-user folder at exit; its own folder
     // stays as it was.
-    void anInstalledProgramKeepsItsFilesPerUser() {
-        QTemporaryDir home;
-        QTemporaryDir runtime;
-        const QString data = home.filePath(".local/share/Ampelio");
-        QVERIFY(QDir().mkpath(data));
+    void anInstalledProgramKeepsItsFilesPerUser_data() {
         // Com3, delay 7, count 50, thresholds 5.5 and -2.5, both checked, "To stop"; written
         // back at exit with CR LF and the count as plain digits.
         const QByteArray kept = "Ampelio - KV5270 multimeter control software\n"
                                 "Title : Measurements parameters\n 2 \n7\n 50 \n5.5\n-2.5\n"
                                 " 1 \n 1 \n 1 \n";
-        QByteArray written = kept;
+        // Com1, delay 3, count 10, thresholds 1 and -1, neither checked, "To mark".
+        const QByteArray other = "Ampelio - KV5270 multimeter control software\n"
+                                 "Title : Measurements parameters\n 0 \n3\n10\n1\n-1\n"
+                                 " 0 \n 0 \n 0 \n";
+        QTest::addColumn<QByteArray>("perUser"); // null: none yet
+        QTest::addColumn<QByteArray>("site");    // beside the program; null: none
+        QTest::addColumn<QByteArray>("read");
+        QTest::newRow("the user's own") << kept << QByteArray() << kept;
+        QTest::newRow("a site's defaults, no file of the user's yet")
+            << QByteArray() << kept << kept;
+        QTest::newRow("the user's own before the site's") << kept << other << kept;
+    }
+    void anInstalledProgramKeepsItsFilesPerUser() {
+        QFETCH(QByteArray, perUser);
+        QFETCH(QByteArray, site);
+        QFETCH(QByteArray, read);
+        QTemporaryDir home;
+        QTemporaryDir runtime;
+        const QString data = home.filePath(".local/share/Ampelio");
+        QVERIFY(QDir().mkpath(data));
+        QByteArray written = read;
         written.replace(" 50 ", "50").replace("\n", "\r\n");
-        QFile file(data + "/KV5270.PAR");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(kept), kept.size());
-        file.close();
+        const auto writeFile = [](const QString &path, const QByteArray &bytes) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        if (!perUser.isNull())
+            QVERIFY(writeFile(data + "/KV5270.PAR", perUser));
+        const QString sitePath = Staged("bin/KV5270.PAR");
+        if (!site.isNull())
+            QVERIFY(writeFile(sitePath, site));
+        const QFileDevice::Permissions binPermissions = QFile::permissions(Staged("bin"));
+        const auto restoreBin = qScopeGuard([this, binPermissions, sitePath] {
+            QFile::setPermissions(Staged("bin"), binPermissions);
+            QFile::remove(sitePath);
+        });
 
         QStringList command{Staged("bin/Ampelio")};
         if (geteuid() == 0) {
@@ -112,10 +139,12 @@ private slots:
             QVERIFY(QFile::setPermissions(m_stage.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                               QFile::ExeOwner | QFile::ReadOther |
                                                               QFile::ExeOther));
-            for (const QString &path :
-                 {home.path(), home.filePath(".local"), home.filePath(".local/share"), data,
-                  data + "/KV5270.PAR", runtime.path()})
+            for (const QString &path : {home.path(), home.filePath(".local"),
+                                        home.filePath(".local/share"), data, runtime.path()})
                 QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+            if (!perUser.isNull())
+                QCOMPARE(::chown(QFile::encodeName(data + "/KV5270.PAR").constData(), 65534, 65534),
+                         0);
         } else {
             QVERIFY(QFile::setPermissions(Staged("bin"), QFile::ReadOwner | QFile::ExeOwner));
         }
@@ -145,8 +174,11 @@ private slots:
         QVERIFY(parameters.open(QIODevice::ReadOnly));
         QCOMPARE(parameters.readAll(), written);
         QCOMPARE(QDir(Staged("bin")).entryList(QDir::AllEntries), before);
-        QVERIFY(QFile::setPermissions(Staged("bin"),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (!site.isNull()) {
+            QFile siteFile(sitePath);
+            QVERIFY(siteFile.open(QIODevice::ReadOnly));
+            QCOMPARE(siteFile.readAll(), site);
+        }
     }
 };
 
