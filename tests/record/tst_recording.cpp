@@ -210,22 +210,27 @@ void TestRecording::fullDiskTurnsRecordingOff() {
     QVERIFY(QDir().mkpath(Folder()));
     const QByteArray folder = QFile::encodeName(Folder());
     std::optional<FileSizeLimit> limit;
-    if (fileSystem) {
-        if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=16k") != 0)
-            QSKIP("mounting a small file system needs root");
-    } else {
-        QVERIFY(limit.emplace(10).IsActive());
-    }
+    if (fileSystem && ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=16k") != 0)
+        QSKIP("mounting a small file system needs root");
     const auto unmount = qScopeGuard([&] {
         limit.reset();
         if (fileSystem)
             ::umount2(folder.constData(), MNT_DETACH);
     });
     if (fileSystem) {
+        // Today's one-shots recording ends a few bytes short of its block and the rest of the
+        // file system is taken: the next lines find room for their first bytes only.
+        QFile recording(Folder() + QStringLiteral("/one-shots-") +
+                        QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv"));
+        QVERIFY(recording.open(QIODevice::WriteOnly));
+        QVERIFY(recording.write("# " + QByteArray(4084, 'x') + "\r\n") == 4088);
+        recording.close();
         QFile filler(Folder() + QStringLiteral("/filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         while (filler.write(QByteArray(4096, 'x')) > 0) {
         }
+    } else {
+        QVERIFY(limit.emplace(10).IsActive());
     }
 
     // Said once: the next one-shot clears the status area and has nothing more to say.

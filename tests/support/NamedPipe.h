@@ -49,14 +49,17 @@ private:
         std::unique_lock lock(m_mutex);
         if (m_wake.wait_for(lock, Patience, [this] { return m_done; }))
             return;
+        m_waitedOn = true;
         // Opening both ends completes a waiting opening on either; closing them again ends
-        // what reads at once.
-        const int peer = ::open(m_path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (peer >= 0) {
-            m_waitedOn = true;
-            ::usleep(200000);
-            ::close(peer);
-        }
+        // what reads. Played again until let go, for whatever opens the pipe once more.
+        do {
+            const int peer = ::open(m_path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (peer >= 0)
+                ::close(peer);
+            lock.lock();
+        } while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; }));
     }
 
     const QByteArray m_path;
