@@ -22,9 +22,11 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_instrumentState(m_protocol)
     , m_setupFile(JoinPath(filesFolder, QStringLiteral("KV5270.CFG")), m_instrumentState, m_prompts)
     , m_controlPanel(m_mainForm, m_mainForm, m_protocol, m_instrumentState, m_setupFile, m_prompts)
-    , m_parameters(m_mainForm, m_prompts, JoinPath(filesFolder, QStringLiteral("KV5270.PAR")))
+    , m_parameters(m_mainForm, m_prompts, JoinPath(filesFolder, QStringLiteral("KV5270.PAR")),
+                   SiteFilePath(QStringLiteral("KV5270.PAR")))
     , m_store(m_mainForm, m_prompts, m_acqState, filesFolder)
-    , m_recorder(Recorder::DefaultFolder(), [this](const QString &reason) { RecordingOff(reason); })
+    , m_recorder(Recorder::DefaultFolder(), m_listReadings,
+                 [this](const QString &text) { RecordingStatus(text); })
     , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_protocol,
                         m_acqState)
     , m_ddeCommand(m_mainForm, m_mainForm, m_protocol, m_serial, m_acquisition, m_ddeState)
@@ -89,8 +91,7 @@ void Program::ConnectRecording() {
                                      [this] { return Thresholds(); });
 }
 
-void Program::RecordingOff(const QString &reason) {
-    const QString text = QStringLiteral("Recording is off: ") + reason;
+void Program::RecordingStatus(const QString &text) {
     std::fprintf(stderr, "Ampelio: %s\n", qPrintable(text));
     m_mainForm.ShowStatus(text);
 }

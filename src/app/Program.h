@@ -80,7 +80,7 @@ public:
 private:
     void ConnectAcquisition();
     void ConnectRecording();
-    void RecordingOff(const QString &reason);
+    void RecordingStatus(const QString &text);
     PlotThresholds Thresholds() const;
     void ConnectDde();
     void ConnectExit();

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -210,13 +211,30 @@ private slots:
     // reads its parameters from the per-user data folder and writes them back there at exit,
     // takes its lock in the runtime folder, sees the list a run left in the recordings, serves
     // its D-Bus item under its name, and opens the device that ports.conf assigns to the port.
+    // While the user has no parameters file yet, the site's defaults kept beside the program are
+    // read instead, and left as they are.
     void anInstalledProgramFindsAUsersKeptFiles_data() {
+        // Com3, delay 7, count 50, thresholds 5.5 and -2.5, both checked, "To stop".
+        const QByteArray kept = "Ampelio - KV5270 multimeter control software\n"
+                                "Title : Measurements parameters\n 2 \n7\n 50 \n5.5\n-2.5\n"
+                                " 1 \n 1 \n 1 \n";
+        // Com1, delay 3, count 10, thresholds 1 and -1, neither checked, "To mark".
+        const QByteArray other = "Ampelio - KV5270 multimeter control software\n"
+                                 "Title : Measurements parameters\n 0 \n3\n10\n1\n-1\n"
+                                 " 0 \n 0 \n 0 \n";
         QTest::addColumn<bool>("xdgFolders");
-        QTest::newRow("home folder") << false;
-        QTest::newRow("XDG folders") << true;
+        QTest::addColumn<QByteArray>("perUser"); // null: none yet
+        QTest::addColumn<QByteArray>("site");    // beside the program; null: none
+        QTest::newRow("home folder") << false << kept << QByteArray();
+        QTest::newRow("XDG folders") << true << kept << QByteArray();
+        QTest::newRow("a site's defaults, no file of the user's yet")
+            << false << QByteArray() << kept;
+        QTest::newRow("the user's own before the site's") << false << kept << other;
     }
     void anInstalledProgramFindsAUsersKeptFiles() {
         QFETCH(bool, xdgFolders);
+        QFETCH(QByteArray, perUser);
+        QFETCH(QByteArray, site);
         QTemporaryDir home;
         QTemporaryDir runtime;
         const QString dataHome = home.filePath(xdgFolders ? "data" : ".local/share");
@@ -226,14 +244,16 @@ private slots:
         QVERIFY(QDir().mkpath(recordings));
         QVERIFY(QDir().mkpath(configHome + "/Ampelio"));
 
-        // Com3, delay 7, count 50, thresholds 5.5 and -2.5, both checked, "To stop"; written
-        // back at exit with CR LF and the count as plain digits.
-        const QByteArray kept = "Ampelio - KV5270 multimeter control software\n"
-                                "Title : Measurements parameters\n 2 \n7\n 50 \n5.5\n-2.5\n"
-                                " 1 \n 1 \n 1 \n";
-        QByteArray written = kept;
+        // Every row reads Com3, delay 7, count 50, ...: written back at exit with CR LF and the
+        // count as plain digits.
+        QByteArray written = perUser.isNull() ? site : perUser;
         written.replace(" 50 ", "50").replace("\n", "\r\n");
-        QVERIFY(Write(data + "/KV5270.PAR", kept));
+        if (!perUser.isNull())
+            QVERIFY(Write(data + "/KV5270.PAR", perUser));
+        const QString sitePath = Staged("bin/KV5270.PAR");
+        const auto removeSite = qScopeGuard([sitePath] { QFile::remove(sitePath); });
+        if (!site.isNull())
+            QVERIFY(Write(sitePath, site));
 
         // A list the last run left not stored, of no reading: the program drops it without
         // asking, so nothing waits for an answer.
@@ -313,6 +333,8 @@ private slots:
 
         QCOMPARE(Contents(data + "/KV5270.PAR"), written);
         QCOMPARE(QDir(Staged("bin")).entryList(QDir::AllEntries), before);
+        if (!site.isNull())
+            QCOMPARE(Contents(sitePath), site);
         QVERIFY(QFile::setPermissions(Staged("bin"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QDBusConnection::disconnectFromBus(QTest::currentDataTag());
