@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "ChooserFolder.h"
 #include "NumberText.h"
 #include "PanelWiring.h"
 #include "StoreWiring.h"
@@ -8,11 +9,13 @@
 
 Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces &places)
     : m_prompts(prompts)
+    , m_storeFolder(ChooserFolder(filesFolder))
     , m_portAssignments(places.assignmentsFile)
     , m_portScanner(places.scanner)
     , m_doctor(&m_portAssignments)
     , m_mainForm(prompts)
     , m_portMenu(m_mainForm.PortList(), m_portAssignments, m_portScanner, prompts)
+    , m_connectionHelp(m_doctor, m_mainForm.Status(), m_portMenu, prompts)
     , m_protocol(m_serial, m_mainForm, prompts, m_ddeState)
     , m_validation(m_mainForm, prompts, m_acqState)
     , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation, prompts,
@@ -21,7 +24,7 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_setupFile(JoinPath(filesFolder, QStringLiteral("KV5270.CFG")), m_instrumentState, prompts)
     , m_controlPanel(m_mainForm, m_mainForm, m_protocol, m_instrumentState, m_setupFile, prompts)
     , m_parameters(m_mainForm, prompts, JoinPath(filesFolder, QStringLiteral("KV5270.PAR")))
-    , m_store(m_mainForm, prompts, m_acqState, filesFolder)
+    , m_store(m_mainForm, prompts, m_acqState, m_storeFolder)
     , m_recorder(Recorder::DefaultFolder(), [this](const QString &reason) { RecordingOff(reason); })
     , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_protocol,
                         m_acqState)
@@ -79,8 +82,9 @@ void Program::ConnectRecording() {
     m_acquisition.SetReadingObserver(&m_readingRecorder);
     QObject::connect(&m_mainForm, &MainForm::ListCleared, &m_mainForm,
                      [this] { m_readingRecorder.ListCleared(); });
-    m_listMenu = new ListContextMenu(m_mainForm.MeasurementList(), m_listReadings, m_prompts,
-                                     [this] { return Thresholds(); });
+    m_listMenu = new ListContextMenu(
+        m_mainForm.MeasurementList(), m_listReadings, m_prompts, [this] { return Thresholds(); },
+        m_storeFolder);
 }
 
 void Program::RecordingOff(const QString &reason) {
