@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "ChooserFolder.h"
 #include "NumberText.h"
 #include "PanelWiring.h"
 #include "StoreWiring.h"
@@ -10,11 +11,13 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     // A window that the exit has closed already is not asked again.
     : m_closeRequests([this] { return m_mainForm.isHidden() || m_mainForm.close(); })
     , m_prompts(prompts, m_closeRequests)
+    , m_storeFolder(ChooserFolder(filesFolder))
     , m_portAssignments(places.assignmentsFile)
     , m_portScanner(places.scanner)
     , m_doctor(&m_portAssignments)
     , m_mainForm(m_prompts)
     , m_portMenu(m_mainForm.PortList(), m_portAssignments, m_portScanner, m_prompts)
+    , m_connectionHelp(m_doctor, m_mainForm.Status(), m_portMenu, m_prompts)
     , m_protocol(m_serial, m_mainForm, m_prompts, m_ddeState)
     , m_validation(m_mainForm, m_prompts, m_acqState)
     , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation,
@@ -24,7 +27,7 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_controlPanel(m_mainForm, m_mainForm, m_protocol, m_instrumentState, m_setupFile, m_prompts)
     , m_parameters(m_mainForm, m_prompts, JoinPath(filesFolder, QStringLiteral("KV5270.PAR")),
                    SiteFilePath(QStringLiteral("KV5270.PAR")))
-    , m_store(m_mainForm, m_prompts, m_acqState, filesFolder)
+    , m_store(m_mainForm, m_prompts, m_acqState, m_storeFolder)
     , m_recorder(Recorder::DefaultFolder(), m_listReadings,
                  [this](const QString &text) { RecordingStatus(text); })
     , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_protocol,
@@ -87,8 +90,9 @@ void Program::ConnectRecording() {
     m_acquisition.SetReadingObserver(&m_readingRecorder);
     QObject::connect(&m_mainForm, &MainForm::ListCleared, &m_mainForm,
                      [this] { m_readingRecorder.ListCleared(); });
-    m_listMenu = new ListContextMenu(m_mainForm.MeasurementList(), m_listReadings, m_prompts,
-                                     [this] { return Thresholds(); });
+    m_listMenu = new ListContextMenu(
+        m_mainForm.MeasurementList(), m_listReadings, m_prompts, [this] { return Thresholds(); },
+        m_storeFolder);
 }
 
 void Program::RecordingStatus(const QString &text) {

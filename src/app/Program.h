@@ -7,6 +7,7 @@
 #include "AppFilePath.h"
 #include "CloseRequests.h"
 #include "ConnectionDoctor.h"
+#include "ConnectionHelp.h"
 #include "ControlPanel.h"
 #include "DdeCommand.h"
 #include "DdeService.h"
@@ -41,8 +42,9 @@ struct PortPlaces {
 
 class Program {
 public:
-    // filesFolder: where the parameters and instrument setup files are kept and the file
-    // chooser opens; places: where the port assignments are kept and devices looked for.
+    // filesFolder: where the parameters and instrument setup files are kept and, unless it is
+    // the per-user data folder, where the file chooser opens; places: where the port assignments
+    // are kept and devices looked for.
     explicit Program(Prompts &prompts, const QString &filesFolder = AppFolder(),
                      const PortPlaces &places = PortPlaces());
 
@@ -76,6 +78,7 @@ public:
     // Where the acquisition tells of each reading it puts into the list.
     ReadingObserver &ReadingLog() { return m_readingRecorder; }
     ListContextMenu &ListMenu() { return *m_listMenu; }
+    ConnectionHelp &Help() { return m_connectionHelp; }
 
 private:
     void ConnectAcquisition();
@@ -88,6 +91,8 @@ private:
     CloseRequests m_closeRequests;
     // Every box and modal window of the program, watched for the close requests.
     WatchedPrompts m_prompts;
+    // Where the file chooser opens and the CSV export starts.
+    const QString m_storeFolder;
 
     DdeState m_ddeState;
     PortAssignments m_portAssignments;
@@ -95,6 +100,7 @@ private:
     ConnectionDoctor m_doctor;
     MainForm m_mainForm;
     PortChoiceMenu m_portMenu;
+    ConnectionHelp m_connectionHelp;
     // The modules, each built over those declared before it.
     RS232 m_serial;
     Protocol m_protocol;

@@ -95,6 +95,30 @@ private:
 
     QString Staged(const QString &path) const { return m_prefix + QLatin1Char('/') + path; }
 
+    // The command that runs program as an ordinary user, who may read the staged tree but not
+    // write its folders, and who owns the paths given (a home of its own).
+    QStringList AsOrdinaryUser(const QString &program, const QStringList &owned) const {
+        if (geteuid() != 0) {
+            if (!QFile::setPermissions(Staged("bin"), QFile::ReadOwner | QFile::ExeOwner))
+                return {};
+            return {program};
+        }
+        // Root may write anywhere: the program runs as the user nobody.
+        if (!QFile::setPermissions(m_stage.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                       QFile::ExeOwner | QFile::ReadOther |
+                                                       QFile::ExeOther))
+            return {};
+        for (const QString &path : owned) {
+            if (::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+                return {};
+        }
+        return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", program};
+    }
+    bool UnlockProgramFolder() const {
+        return QFile::setPermissions(Staged("bin"),
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_stage.isValid());
@@ -107,6 +131,8 @@ private slots:
         QVERIFY(install.waitForFinished(120000));
         QVERIFY2(install.exitCode() == 0, install.readAll().constData());
         m_prefix = m_stage.filePath("usr");
+        // Beside the installed program, so that it takes the program's folder for its own.
+        QVERIFY(QFile::copy(CHOOSER_PROBE, Staged("bin/chooser_probe")));
     }
 
     void everyFileIsInstalled_data() {
@@ -335,9 +361,61 @@ private slots:
         QCOMPARE(QDir(Staged("bin")).entryList(QDir::AllEntries), before);
         if (!site.isNull())
             QCOMPARE(Contents(sitePath), site);
-        QVERIFY(QFile::setPermissions(Staged("bin"),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(UnlockProgramFolder());
         QDBusConnection::disconnectFromBus(QTest::currentDataTag());
+    }
+
+    // The installed program's chooser opens where a user finds the stored list again, not in
+    // the hidden data folder; so does the CSV export, with a name of its own. Without a data
+    // folder (none can be made) it opens on the home folder, not on no folder at all.
+    void theChooserOfAnInstalledProgramOpensOnTheDocuments_data() {
+        QTest::addColumn<bool>("documents");
+        QTest::addColumn<bool>("dataFolderWritable");
+        QTest::newRow("documents folder") << true << true;
+        QTest::newRow("no documents folder") << false << true;
+        QTest::newRow("no data folder either") << false << false;
+    }
+    void theChooserOfAnInstalledProgramOpensOnTheDocuments() {
+        QFETCH(bool, documents);
+        QFETCH(bool, dataFolderWritable);
+        QTemporaryDir home;
+        QTemporaryDir runtime;
+        QVERIFY(QDir(home.path()).mkdir(".local"));
+        if (documents)
+            QVERIFY(QDir(home.path()).mkdir("Documents"));
+        QStringList owned{home.path(), runtime.path()};
+        if (documents)
+            owned << home.filePath("Documents");
+        if (dataFolderWritable)
+            owned << home.filePath(".local");
+        else
+            QVERIFY(QFile::setPermissions(home.filePath(".local"),
+                                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther));
+        const QStringList command = AsOrdinaryUser(Staged("bin/chooser_probe"), owned);
+        QVERIFY(!command.isEmpty());
+
+        QProcess probe;
+        QProcessEnvironment environment;
+        environment.insert("PATH", "/usr/bin:/bin");
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        probe.setProcessEnvironment(environment);
+        probe.start(command.first(), command.mid(1));
+        QVERIFY(probe.waitForFinished(60000));
+        QVERIFY(UnlockProgramFolder());
+        const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n');
+        QVERIFY2(probe.exitCode() == 0 && lines.size() >= 2, probe.readAllStandardError());
+
+        const QString expected = documents ? home.filePath("Documents") : home.path();
+        QCOMPARE(lines.at(0), expected);
+        QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(expected) +
+                                    "/measurements-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.csv$")
+                     .match(lines.at(1))
+                     .hasMatch(),
+                 qPrintable(lines.at(1)));
+        QCOMPARE(QFileInfo::exists(home.filePath(".local/share/Ampelio")), dataFolderWritable);
     }
 };
 

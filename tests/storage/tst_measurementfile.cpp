@@ -70,6 +70,21 @@ private slots:
     }
     void cleanup() { m_fixture.reset(); }
 
+    // The chooser has gone once the list is stored: the status area says where it went.
+    void theStatusAreaSaysWhereTheListWent() {
+        TakeOneShots(1);
+        const QStringList before = F().Window().StatusLines();
+        ChooseName(QStringLiteral("bench.msu"));
+        F().prompts.answers = {PromptAnswer::No};
+        F().Child<QPushButton>("BoutonSauve")->click();
+        QCOMPARE(F().Window().StatusLines(), before + QStringList("Stored in bench.msu"));
+        QCOMPARE(F().Window().Status().LineToolTip(before.size()), FilePath("bench.msu"));
+        // A store cancelled in the chooser says nothing.
+        F().prompts.whileModalShown = [](QDialog &) {};
+        F().Child<QPushButton>("BoutonSauve")->click();
+        QCOMPARE(F().Window().StatusLines().size(), before.size() + 1);
+    }
+
     void threeOneShots_data() {
         QTest::addColumn<PromptAnswer>("header");
         QTest::addColumn<QString>("typedTitle");
