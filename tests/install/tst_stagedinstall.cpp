@@ -114,9 +114,10 @@ private:
         }
         return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", program};
     }
+    // The permissions the install gave the program's folder, given back after each run.
+    QFileDevice::Permissions m_binPermissions;
     bool UnlockProgramFolder() const {
-        return QFile::setPermissions(Staged("bin"),
-                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return QFile::setPermissions(Staged("bin"), m_binPermissions);
     }
 
 private slots:
@@ -131,6 +132,7 @@ private slots:
         QVERIFY(install.waitForFinished(120000));
         QVERIFY2(install.exitCode() == 0, install.readAll().constData());
         m_prefix = m_stage.filePath("usr");
+        m_binPermissions = QFile::permissions(Staged("bin"));
         // Beside the installed program, so that it takes the program's folder for its own.
         QVERIFY(QFile::copy(CHOOSER_PROBE, Staged("bin/chooser_probe")));
     }
