@@ -8,6 +8,7 @@
 // Last line: "ms per reading, recorder + plot at 32767 points: N" (the median).
 
 #include "Acquisition.h"
+#include "PlotProbe.h"
 #include "Program.h"
 #include "ScriptedPrompts.h"
 
@@ -106,8 +107,8 @@ int main(int argc, char *argv[]) {
     out << "median ms: list line " << Median(listCosts) << ", recorder and plot data "
         << Median(recordCosts) << ", drawing " << Median(drawCosts) << '\n';
     out << "list lines " << window.ListCount() << ", plot points "
-        << program.ListMenu().Plot()->CurvePoints().size() << ", recording "
-        << (program.Recording().IsOff() ? "off" : "on") << '\n';
+        << PlotProbe::Points(program.ListMenu().Plot(), QStringLiteral("Measurements")).size()
+        << ", recording " << (program.Recording().IsOff() ? "off" : "on") << '\n';
     out << "slowest ms " << *std::max_element(costs.begin(), costs.end()) << '\n';
     out << "ms per reading, recorder + plot at 32767 points: "
         << QString::number(Median(costs), 'f', 3) << '\n';
