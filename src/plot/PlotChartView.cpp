@@ -44,6 +44,17 @@ QPointF PlotChartView::ToData(const QPointF &position) const {
             value.high - (position.y() - area.top()) / area.height() * value.Span()};
 }
 
+void PlotChartView::ZoomTime(double notches) {
+    const PlotRange &time = m_view.Time();
+    m_view.ZoomTime(std::pow(ZoomStep, notches), time.low / 2 + time.high / 2);
+    Changed();
+}
+
+void PlotChartView::ShowAll() {
+    m_view.ShowAll();
+    Changed();
+}
+
 void PlotChartView::Changed() {
     emit ViewChanged();
     if (m_pointer)
@@ -138,9 +149,8 @@ void PlotChartView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void PlotChartView::mouseDoubleClickEvent(QMouseEvent *event) {
-    m_view.ShowAll();
     event->accept();
-    Changed();
+    ShowAll();
 }
 
 void PlotChartView::keyPressEvent(QKeyEvent *event) {

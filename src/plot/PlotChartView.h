@@ -20,6 +20,11 @@ public:
     // The plot area in viewport coordinates.
     QRectF PlotArea() const;
 
+    // Zooms the time around the middle, as many notches of the wheel in (> 0) or out; shows all
+    // readings again.
+    void ZoomTime(double notches);
+    void ShowAll();
+
 signals:
     // The user zoomed or panned.
     void ViewChanged();

@@ -30,8 +30,6 @@ const QString PlotTitle = QStringLiteral("Plot of the measurements");
 const QString Hint = QStringLiteral(
     "Wheel: zoom the time (Ctrl+wheel: the values)   Drag: pan   Shift+drag or right drag: zoom "
     "into a rectangle   Double click or Home: all");
-// The keys zoom by a quarter, as a notch of the wheel does.
-constexpr double KeyZoom = 0.8;
 
 QLineSeries *NewLine(QChart &chart, const QString &name, const QPen &pen) {
     auto *series = new QLineSeries(&chart);
@@ -103,17 +101,15 @@ QWidget *PlotWindow::CreateMenus() {
 
     QMenu *view = menuBar->addMenu(QStringLiteral("&View"));
     QAction *zoomIn =
-        view->addAction(QStringLiteral("Zoom &in"), this, [this] { ZoomTime(KeyZoom); });
+        view->addAction(QStringLiteral("Zoom &in"), this, [this] { m_chartView->ZoomTime(1); });
     zoomIn->setObjectName(QStringLiteral("ZoomInAction"));
     zoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
     QAction *zoomOut =
-        view->addAction(QStringLiteral("Zoom &out"), this, [this] { ZoomTime(1 / KeyZoom); });
+        view->addAction(QStringLiteral("Zoom &out"), this, [this] { m_chartView->ZoomTime(-1); });
     zoomOut->setObjectName(QStringLiteral("ZoomOutAction"));
     zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
-    QAction *all = view->addAction(QStringLiteral("Show &all"), this, [this] {
-        m_view.ShowAll();
-        Redraw();
-    });
+    QAction *all =
+        view->addAction(QStringLiteral("Show &all"), this, [this] { m_chartView->ShowAll(); });
     all->setObjectName(QStringLiteral("ShowAllAction"));
     all->setShortcut(QKeySequence(Qt::Key_Home));
 
@@ -138,11 +134,11 @@ void PlotWindow::CreateChart() {
     QPen curvePen(QColor(32, 96, 192), 1);
     curvePen.setCosmetic(true);
     m_curveSeries = NewLine(*m_chart, QStringLiteral("Measurements"), curvePen);
-    m_curveSeries->setMarkerSize(5);
+    m_curveSeries->setMarkerSize(4);
     // The marked readings: markers drawn with the line's own painting, no line between them.
     m_markedSeries = NewLine(*m_chart, QStringLiteral("Marked"), QPen(Qt::NoPen));
     m_markedSeries->setColor(QColor(255, 0, 0));
-    m_markedSeries->setMarkerSize(9);
+    m_markedSeries->setMarkerSize(6);
     m_markedSeries->setPointsVisible(true);
     m_maximumSeries =
         NewLine(*m_chart, QStringLiteral("Maximum"), QPen(QColor(192, 0, 0), 1, Qt::DashLine));
@@ -291,15 +287,17 @@ void PlotWindow::Redraw() {
     line(m_maximumSeries, m_shownThresholds.maximum);
     line(m_minimumSeries, m_shownThresholds.minimum);
 
-    m_statistics->Show(StatisticsTexts(all ? StatisticsOfAll(series, m_data.OverloadTimes())
-                                           : StatisticsInView(series, m_data.OverloadTimes(), time),
-                                       series.unit));
+    // Values zoomed into leave readings out of view even while the time shows all.
+    m_statistics->Show(StatisticsTexts(
+        m_view.ShowsAll() ? StatisticsOfAll(series, m_data.OverloadTimes())
+                          : StatisticsInView(series, m_data.OverloadTimes(), time, m_view.Value()),
+        series.unit));
 }
 
 void PlotWindow::ShowReadout(double time) {
     const UnitSeries &series = Shown();
     const PlotRange &shown = m_view.Time();
-    const qsizetype index = NearestReading(series.readings, time, shown);
+    const qsizetype index = NearestReading(series.readings, time, shown, m_view.Value());
     if (index < 0)
         return HideReadout();
     const PlotReading &reading = series.readings.at(index);
@@ -312,12 +310,6 @@ void PlotWindow::ShowReadout(double time) {
 void PlotWindow::HideReadout() {
     m_readout->setText(Hint);
     m_pointerSeries->clear();
-}
-
-void PlotWindow::ZoomTime(double factor) {
-    const PlotRange &time = m_view.Time();
-    m_view.ZoomTime(factor, time.low / 2 + time.high / 2);
-    Redraw();
 }
 
 void PlotWindow::changeEvent(QEvent *event) {

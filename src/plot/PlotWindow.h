@@ -58,7 +58,6 @@ private:
     const UnitSeries &Shown() const;
     void ShowReadout(double time);
     void HideReadout();
-    void ZoomTime(double factor);
 
     std::function<PlotThresholds()> m_thresholds;
     Prompts &m_prompts;

@@ -50,12 +50,13 @@ void PlotView::ShowAll() {
 }
 
 void PlotView::FitTime(bool always) {
-    // A single instant still gets a minute around it; the latest readings get room to come.
+    // A single instant still gets a minute around it; the first reading's marker a little room,
+    // the latest readings room to come.
     PlotRange wanted = m_times;
     if (wanted.Span() < 1000)
         wanted = {wanted.low - 30000, wanted.high + 30000};
     if (always || !Keeps(m_time, wanted, 1.5))
-        m_time = {wanted.low, wanted.high + wanted.Span() / 10};
+        m_time = {wanted.low - wanted.Span() / 50, wanted.high + wanted.Span() / 10};
 }
 
 void PlotView::FitValue(bool always) {

@@ -13,12 +13,13 @@ const QString Gap = QStringLiteral("   ");
 
 } // namespace
 
-qsizetype NearestReading(const QList<PlotReading> &readings, double time, const PlotRange &shown) {
+qsizetype NearestReading(const QList<PlotReading> &readings, double time,
+                         const PlotRange &shownTime, const PlotRange &shownValue) {
     qsizetype nearest = -1;
     double distance = 0;
     for (qsizetype i = 0; i < readings.size(); ++i) {
         const double t = readings.at(i).time;
-        if (!shown.Contains(t))
+        if (!shownTime.Contains(t) || !shownValue.Contains(readings.at(i).value))
             continue;
         const double d = std::abs(t - time);
         if (nearest < 0 || d < distance || (d == distance && t < readings.at(nearest).time)) {

@@ -5,9 +5,10 @@
 
 #include "PlotData.h"
 
-// The index of the reading nearest in time to `time` among those within `shown`; the earlier
-// one on a tie; -1 when none is within it.
-qsizetype NearestReading(const QList<PlotReading> &readings, double time, const PlotRange &shown);
+// The index of the reading nearest in time to `time` among those in view (within both ranges);
+// the earlier one on a tie; -1 when none is in view.
+qsizetype NearestReading(const QList<PlotReading> &readings, double time,
+                         const PlotRange &shownTime, const PlotRange &shownValue);
 
 // "14:03:07.125   12.34 mV   No. 4   Mark +"; a series reading gives its nominal time
 // ("At 20 s") in place of the number; withDate puts the date before the time.

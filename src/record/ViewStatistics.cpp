@@ -10,11 +10,11 @@ constexpr int DeviationDigits = 3;
 } // namespace
 
 ViewStatistics StatisticsInView(const UnitSeries &series, const QList<double> &overloadTimes,
-                                const PlotRange &time) {
+                                const PlotRange &time, const PlotRange &value) {
     ViewStatistics statistics;
     statistics.total = int(series.readings.size());
     for (const PlotReading &reading : series.readings) {
-        if (time.Contains(reading.time))
+        if (time.Contains(reading.time) && value.Contains(reading.value))
             statistics.inView.Add(reading.value, reading.mark);
     }
     for (const double overload : overloadTimes) {

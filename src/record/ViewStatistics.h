@@ -13,9 +13,10 @@ struct ViewStatistics {
     int total = 0;
 };
 
-// The statistics of the unit's readings in the time span in view.
+// The statistics of the unit's readings in view: within both ranges (a rectangle zoomed into
+// holds the readings the user chose); the overloads within the time.
 ViewStatistics StatisticsInView(const UnitSeries &series, const QList<double> &overloadTimes,
-                                const PlotRange &time);
+                                const PlotRange &time, const PlotRange &value);
 // The statistics of all the readings, from what follows them as they arrive.
 ViewStatistics StatisticsOfAll(const UnitSeries &series, const QList<double> &overloadTimes);
 

@@ -1,6 +1,8 @@
 // A staged install (DESTDIR) of the build: the programs, the guide, the desktop entry, its icon
 // and the metainfo land in the folders an installed program and the desktop look in.
 #include "GuideOpener.h"
+#include "PlotLoader.h"
+#include "PlotPlugin.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,6 +70,18 @@ private slots:
         QVERIFY(!command.isEmpty() && !command.contains(QLatin1Char('/')));
         QVERIFY(QFileInfo(Staged("bin/" + command.section(QLatin1Char(' '), 0, 0))).isExecutable());
         QCOMPARE(entry.value("Icon").toString(), QStringLiteral(APP_ID));
+    }
+
+    // The plot windows' library lies where the installed program opens it, in the package's own
+    // folder off the system's search path, and opens.
+    void theInstalledProgramFindsItsPlotLibrary() {
+        const QString path = PlotLibraryPath(Staged("bin"));
+        QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+        QVERIFY(QFileInfo(path).canonicalFilePath().startsWith(
+            QFileInfo(Staged("lib")).canonicalFilePath() + "/"));
+        QVERIFY(!QFileInfo(path).absolutePath().endsWith("/lib"));
+        QString error;
+        QVERIFY2(LoadPlotPlugin(path, &error), qPrintable(error));
     }
 
     void theInstalledProgramFindsItsGuide() {

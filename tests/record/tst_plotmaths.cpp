@@ -196,13 +196,17 @@ void TestPlotMaths::nearestReading_data() {
     QTest::addColumn<QList<double>>("times");
     QTest::addColumn<double>("pointer");
     QTest::addColumn<double>("shownFrom");
+    QTest::addColumn<double>("shownBelow");
     QTest::addColumn<qsizetype>("nearest");
+    // Values 1, 2, 3 at these times.
     const QList<double> times = {0, 1000, 2000};
-    QTest::newRow("nearer the second") << times << 1400.0 << -500.0 << qsizetype(1);
-    QTest::newRow("halfway: the earlier") << times << 500.0 << -500.0 << qsizetype(0);
-    QTest::newRow("only those in view") << times << 0.0 << 1500.0 << qsizetype(2);
-    QTest::newRow("none in view") << times << 0.0 << 2500.0 << qsizetype(-1);
-    QTest::newRow("out of order") << QList<double>{2000, 0, 1000} << 900.0 << -500.0
+    QTest::newRow("nearer the second") << times << 1400.0 << -500.0 << 9.0 << qsizetype(1);
+    QTest::newRow("halfway: the earlier") << times << 500.0 << -500.0 << 9.0 << qsizetype(0);
+    QTest::newRow("only those in the time shown") << times << 0.0 << 1500.0 << 9.0 << qsizetype(2);
+    QTest::newRow("only those in the values shown")
+        << times << 1900.0 << -500.0 << 2.5 << qsizetype(1);
+    QTest::newRow("none in view") << times << 0.0 << 2500.0 << 9.0 << qsizetype(-1);
+    QTest::newRow("out of order") << QList<double>{2000, 0, 1000} << 900.0 << -500.0 << 9.0
                                   << qsizetype(2);
 }
 
@@ -210,9 +214,12 @@ void TestPlotMaths::nearestReading() {
     QFETCH(QList<double>, times);
     QFETCH(double, pointer);
     QFETCH(double, shownFrom);
+    QFETCH(double, shownBelow);
     QFETCH(qsizetype, nearest);
-    const UnitSeries series = SeriesOf(times, QList<double>(times.size(), 1.0));
-    QCOMPARE(NearestReading(series.readings, pointer, {shownFrom, shownFrom + 3000}), nearest);
+    const UnitSeries series = SeriesOf(times, {1, 2, 3});
+    QCOMPARE(
+        NearestReading(series.readings, pointer, {shownFrom, shownFrom + 3000}, {0, shownBelow}),
+        nearest);
 }
 
 void TestPlotMaths::readout() {
@@ -229,23 +236,31 @@ void TestPlotMaths::readout() {
 void TestPlotMaths::statisticsInView_data() {
     QTest::addColumn<double>("from");
     QTest::addColumn<double>("to");
+    QTest::addColumn<double>("below");
     QTest::addColumn<QStringList>("texts");
     // Readings 1, 2, 3, 4 V at 0, 1, 2, 3 s, the last marked +; an overload at 1.5 s.
-    QTest::newRow("all in view") << -1.0 << 4000.0 << QStringList{"4",      "1 V", "4 V", "2.5 V",
-                                                                  "1.29 V", "1",   "0",   "1"};
-    QTest::newRow("two of four") << 500.0 << 2500.0 << QStringList{"2 of 4", "2 V", "3 V", "2.5 V",
-                                                                   "707 mV", "0",   "0",   "1"};
-    QTest::newRow("none in view") << 5000.0 << 6000.0
+    QTest::newRow("all in view") << -1.0 << 4000.0 << 5.0
+                                 << QStringList{"4",      "1 V", "4 V", "2.5 V",
+                                                "1.29 V", "1",   "0",   "1"};
+    QTest::newRow("two of four in the time")
+        << 500.0 << 2500.0 << 5.0
+        << QStringList{"2 of 4", "2 V", "3 V", "2.5 V", "707 mV", "0", "0", "1"};
+    QTest::newRow("three of four in the values")
+        << -1.0 << 4000.0 << 3.5
+        << QStringList{"3 of 4", "1 V", "3 V", "2 V", "1 V", "0", "0", "1"};
+    QTest::newRow("none in view") << 5000.0 << 6000.0 << 5.0
                                   << QStringList{"0 of 4", "", "", "", "", "0", "0", "0"};
 }
 
 void TestPlotMaths::statisticsInView() {
     QFETCH(double, from);
     QFETCH(double, to);
+    QFETCH(double, below);
     QFETCH(QStringList, texts);
     const UnitSeries series = SeriesOf({0, 1000, 2000, 3000}, {1, 2, 3, 4}, "   +");
     const QList<double> overloads = {1500};
-    QCOMPARE(StatisticsTexts(StatisticsInView(series, overloads, {from, to}), "V"), texts);
+    QCOMPARE(StatisticsTexts(StatisticsInView(series, overloads, {from, to}, {0, below}), "V"),
+             texts);
     // What follows every reading as it comes gives the same as counting them all.
     if (QTest::currentDataTag() == QLatin1String("all in view"))
         QCOMPARE(StatisticsTexts(StatisticsOfAll(series, overloads), "V"), texts);
@@ -255,25 +270,25 @@ void TestPlotMaths::zoomAndPan() {
     PlotView view;
     view.Follow({0, 60000}, {1, 2});
     QVERIFY(view.ShowsAll());
-    QVERIFY(Near(view.Time(), {0, 66000}));
+    QVERIFY(Near(view.Time(), {-1200, 66000}));
     QVERIFY(Near(view.Value(), {0.95, 2.05}));
     // A new reading that fits leaves the axes still; one beyond them moves them.
     view.Follow({0, 61000}, {1, 2});
-    QVERIFY(Near(view.Time(), {0, 66000}));
+    QVERIFY(Near(view.Time(), {-1200, 66000}));
     view.Follow({0, 70000}, {1, 2});
-    QVERIFY(Near(view.Time(), {0, 77000}));
+    QVERIFY(Near(view.Time(), {-1400, 77000}));
 
     // The anchor keeps its place; a zoomed axis is not pulled back by new readings.
     view.ZoomTime(0.5, 7000);
-    QVERIFY(Near(view.Time(), {3500, 42000}));
+    QVERIFY(Near(view.Time(), {2800, 42000}));
     QVERIFY(!view.FollowsTime() && view.FollowsValue());
     view.Follow({0, 200000}, {1, 3});
-    QVERIFY(Near(view.Time(), {3500, 42000}));
+    QVERIFY(Near(view.Time(), {2800, 42000}));
     QVERIFY(Near(view.Value(), {0.9, 3.1}));
 
     // Panning in time only leaves the values following; zooming them stops that.
     view.Pan(1000, 0);
-    QVERIFY(Near(view.Time(), {4500, 43000}));
+    QVERIFY(Near(view.Time(), {3800, 43000}));
     QVERIFY(view.FollowsValue());
     view.ZoomValue(0.5, 2);
     QVERIFY(Near(view.Value(), {1.45, 2.55}));
@@ -289,7 +304,7 @@ void TestPlotMaths::zoomAndPan() {
     QVERIFY(Near(view.Value(), {2, 3}));
     view.ShowAll();
     QVERIFY(view.ShowsAll());
-    QVERIFY(Near(view.Time(), {0, 220000}));
+    QVERIFY(Near(view.Time(), {-4000, 220000}));
 }
 
 void TestPlotMaths::curveInView_data() {

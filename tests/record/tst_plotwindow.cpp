@@ -48,12 +48,9 @@ QAction *Action(QWidget *window, const char *name) {
     return window->findChild<QAction *>(QLatin1String(name));
 }
 
-// The plot area in the chart view's viewport.
-QRectF PlotArea(QWidget *window) {
-    QChartView *view = PlotProbe::View(window);
-    return view->mapFromScene(view->chart()->mapRectToScene(view->chart()->plotArea()))
-        .boundingRect();
-}
+// Times are milliseconds since the epoch: a span taken between two of them is good to a
+// fraction of a millisecond, not to the last bits of a double.
+#define COMPARE_MS(actual, expected) QVERIFY2(std::abs((actual) - (expected)) < 0.01, #actual)
 
 PlotRange Shown(QWidget *window, Qt::Orientation orientation) {
     const QCategoryAxis *axis = PlotProbe::Axis(window, orientation);
@@ -62,7 +59,7 @@ PlotRange Shown(QWidget *window, Qt::Orientation orientation) {
 
 // The time or value at a point of the viewport.
 double DataAt(QWidget *window, const QPointF &point, Qt::Orientation orientation) {
-    const QRectF area = PlotArea(window);
+    const QRectF area = PlotProbe::PlotArea(window);
     const PlotRange range = Shown(window, orientation);
     return orientation == Qt::Horizontal
                ? range.low + (point.x() - area.left()) / area.width() * range.Span()
@@ -129,7 +126,7 @@ QWidget *TestPlotWindow::OpenRecording(const QString &name, const QByteArray &te
     if (!window || !QTest::qWaitForWindowExposed(window))
         return nullptr;
     // Laid out, with its readings drawn.
-    if (!QTest::qWaitFor([&] { return PlotArea(window).width() > 0; }))
+    if (!QTest::qWaitFor([&] { return PlotProbe::PlotArea(window).width() > 0; }))
         return nullptr;
     QCoreApplication::processEvents();
     return window;
@@ -233,14 +230,14 @@ void TestPlotWindow::wheelZoomsAroundThePointer() {
         text += Line(i, std::sin(i / 20.0));
     QWidget *plot = OpenRecording(QStringLiteral("long.csv"), text);
     QVERIFY(plot);
-    const QRectF area = PlotArea(plot);
+    const QRectF area = PlotProbe::PlotArea(plot);
     const QPointF pointer(area.left() + area.width() * 0.3, area.center().y());
     const PlotRange time = Shown(plot, Qt::Horizontal);
     const double under = DataAt(plot, pointer, Qt::Horizontal);
 
     Wheel(plot, pointer, 2);
     const PlotRange zoomed = Shown(plot, Qt::Horizontal);
-    QCOMPARE(zoomed.Span(), time.Span() * 0.64);
+    COMPARE_MS(zoomed.Span(), time.Span() * 0.64);
     QCOMPARE(DataAt(plot, pointer, Qt::Horizontal), under);
     QVERIFY(PlotProbe::Text(plot, "count").endsWith(QStringLiteral(" of 600")));
 
@@ -269,12 +266,12 @@ void TestPlotWindow::keysZoomPanAndClose() {
     const PlotRange time = Shown(plot, Qt::Horizontal);
     QTest::keyClick(view, Qt::Key_Plus);
     const PlotRange zoomed = Shown(plot, Qt::Horizontal);
-    QCOMPARE(zoomed.Span(), time.Span() * 0.8);
+    COMPARE_MS(zoomed.Span(), time.Span() * 0.8);
     QCOMPARE(zoomed.low / 2 + zoomed.high / 2, time.low / 2 + time.high / 2);
     QTest::keyClick(view, Qt::Key_Right);
     QCOMPARE(Shown(plot, Qt::Horizontal).low, zoomed.low + zoomed.Span() * 0.1);
     QTest::keyClick(view, Qt::Key_Minus);
-    QCOMPARE(Shown(plot, Qt::Horizontal).Span(), time.Span());
+    COMPARE_MS(Shown(plot, Qt::Horizontal).Span(), time.Span());
     const PlotRange values = Shown(plot, Qt::Vertical);
     QTest::keyClick(view, Qt::Key_Up);
     QCOMPARE(Shown(plot, Qt::Vertical).low, values.low + values.Span() * 0.1);
@@ -297,7 +294,7 @@ void TestPlotWindow::dragPansAndBandZooms() {
     QWidget *plot = OpenRecording(QStringLiteral("drag.csv"), text);
     QVERIFY(plot);
     QWidget *viewport = PlotProbe::View(plot)->viewport();
-    const QRectF area = PlotArea(plot);
+    const QRectF area = PlotProbe::PlotArea(plot);
     const QPoint middle = area.center().toPoint();
     const PlotRange time = Shown(plot, Qt::Horizontal);
     const PlotRange values = Shown(plot, Qt::Vertical);
@@ -342,7 +339,7 @@ void TestPlotWindow::readoutOfTheReadingUnderThePointer() {
     QWidget *plot = OpenRecording(QStringLiteral("readout.csv"), text);
     QVERIFY(plot);
     QWidget *viewport = PlotProbe::View(plot)->viewport();
-    const QRectF area = PlotArea(plot);
+    const QRectF area = PlotProbe::PlotArea(plot);
     const PlotRange time = Shown(plot, Qt::Horizontal);
     // A little after the fifth reading, at 10:00:04.
     const double at = QDateTime(QDate(2025, 3, 14), QTime(10, 0, 4, 200)).toMSecsSinceEpoch();
@@ -382,7 +379,7 @@ void TestPlotWindow::recordingGrowsWhileOpen() {
     QVERIFY(Shown(plot, Qt::Horizontal).Contains(third));
 
     // Zoomed in, the view stays where it is; the count says how many are in view.
-    const QRectF area = PlotArea(plot);
+    const QRectF area = PlotProbe::PlotArea(plot);
     Wheel(plot, area.topLeft() + QPointF(1, 1), 3);
     const PlotRange zoomed = Shown(plot, Qt::Horizontal);
     const QString inView = PlotProbe::Text(plot, "count");

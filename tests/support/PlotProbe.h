@@ -44,6 +44,13 @@ inline QString Text(const QWidget *window, const QString &label) {
     return found ? found->text() : QString();
 }
 
+// The plot area in the chart view's viewport.
+inline QRectF PlotArea(const QWidget *window) {
+    const QChartView *view = View(window);
+    return view->mapFromScene(view->chart()->mapRectToScene(view->chart()->plotArea()))
+        .boundingRect();
+}
+
 inline QCategoryAxis *Axis(const QWidget *window, Qt::Orientation orientation) {
     const QChartView *view = View(window);
     const QList<QAbstractAxis *> axes =

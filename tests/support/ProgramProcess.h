@@ -14,11 +14,11 @@
 namespace ProgramProcess {
 
 // The copy's path, or "" when it cannot be made.
-inline QString Copy(const QTemporaryDir &folder) {
+inline QString Copy(const QTemporaryDir &folder,
+                    const QString &built = QStringLiteral(AMPELIO_EXE)) {
     const QString program = folder.filePath(QStringLiteral("Ampelio"));
     QFile parameters(folder.filePath(QStringLiteral("KV5270.PAR")));
-    if (!QFile::copy(QStringLiteral(AMPELIO_EXE), program) ||
-        !parameters.open(QIODevice::WriteOnly))
+    if (!QFile::copy(built, program) || !parameters.open(QIODevice::WriteOnly))
         return QString();
     parameters.write("Ampelio - KV5270 multimeter control software\r\n"
                      "Title : Measurements parameters\r\n 0 \r\n1\r\n100\r\n10\r\n-10\r\n"
