@@ -6,13 +6,13 @@
 #include "Readout.h"
 #include "RecordingWindow.h"
 #include "StatisticsPanel.h"
+#include "UnitChoice.h"
 #include "ViewCurve.h"
 #include "ViewStatistics.h"
 #include "WindowGeometry.h"
 
 #include <QCategoryAxis>
 #include <QChart>
-#include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,7 +64,8 @@ PlotWindow::PlotWindow(std::function<PlotThresholds()> thresholds, Prompts &prom
     m_readout->setWordWrap(true);
 
     auto *plotColumn = new QVBoxLayout;
-    plotColumn->addWidget(CreateUnitChoice());
+    m_unitChoice = new UnitChoice(this);
+    plotColumn->addWidget(m_unitChoice);
     plotColumn->addWidget(m_chartView, 1);
     plotColumn->addWidget(m_readout);
     auto *layout = new QHBoxLayout(this);
@@ -72,6 +73,10 @@ PlotWindow::PlotWindow(std::function<PlotThresholds()> thresholds, Prompts &prom
     layout->addLayout(plotColumn, 1);
     layout->addWidget(m_statistics);
 
+    connect(m_unitChoice, &UnitChoice::Chosen, this, [this](const QString &unit) {
+        m_chosenUnit = unit;
+        Refresh();
+    });
     connect(m_chartView, &PlotChartView::ViewChanged, this, &PlotWindow::Redraw);
     connect(m_chartView, &PlotChartView::PointerAt, this, &PlotWindow::ShowReadout);
     connect(m_chartView, &PlotChartView::PointerLeft, this, &PlotWindow::HideReadout);
@@ -162,28 +167,6 @@ void PlotWindow::CreateChart() {
     m_chartView = new PlotChartView(m_chart, m_view, this);
 }
 
-QWidget *PlotWindow::CreateUnitChoice() {
-    m_unitRow = new QWidget(this);
-    auto *row = new QHBoxLayout(m_unitRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_unitChoice = new QComboBox(m_unitRow);
-    m_unitChoice->setObjectName(QStringLiteral("UnitChoice"));
-    auto *caption = new QLabel(QStringLiteral("&Unit:"), m_unitRow);
-    caption->setBuddy(m_unitChoice);
-    m_notShown = new QLabel(m_unitRow);
-    m_notShown->setObjectName(QStringLiteral("NotShown"));
-    row->addWidget(caption);
-    row->addWidget(m_unitChoice);
-    row->addWidget(m_notShown, 1);
-    connect(m_unitChoice, &QComboBox::activated, this, [this](int index) {
-        m_chosenUnit = m_data.Units().at(index).unit;
-        Refresh();
-    });
-    // Shown only when the readings have more than one unit.
-    m_unitRow->hide();
-    return m_unitRow;
-}
-
 void PlotWindow::Add(const RecordedReading &reading) {
     m_data.Append(reading);
     RefreshSoon();
@@ -217,27 +200,11 @@ const UnitSeries &PlotWindow::Shown() const {
     return index < 0 ? none : m_data.Units().at(index);
 }
 
-void PlotWindow::RefreshUnits() {
-    const QList<UnitSeries> &units = m_data.Units();
-    const QString unit = m_data.UnitIndex(m_chosenUnit) >= 0 ? m_chosenUnit : m_data.LatestUnit();
-    if (m_unitChoice->count() != units.size()) {
-        m_unitChoice->clear();
-        for (const UnitSeries &series : units)
-            m_unitChoice->addItem(series.unit.isEmpty() ? QStringLiteral("(none)") : series.unit);
-    }
-    m_unitChoice->setCurrentIndex(int(m_data.UnitIndex(unit)));
-    qsizetype others = 0;
-    for (const UnitSeries &series : units)
-        others += series.unit == unit ? 0 : series.readings.size();
-    m_notShown->setText(QStringLiteral("%1 readings in other units not shown").arg(others));
-    m_unitRow->setVisible(units.size() > 1);
-    m_unit = unit;
-}
-
 void PlotWindow::Refresh() {
     m_refreshPending = false;
     const QString unitBefore = m_unit;
-    RefreshUnits();
+    m_unit = m_data.UnitIndex(m_chosenUnit) >= 0 ? m_chosenUnit : m_data.LatestUnit();
+    m_unitChoice->Show(m_data, m_unit);
     const UnitSeries &series = Shown();
     m_shownThresholds = m_thresholds();
 

@@ -17,11 +17,11 @@
 class ChartAxes;
 class PlotChartView;
 class QChart;
-class QComboBox;
 class QLabel;
 class QLineSeries;
 class QScatterSeries;
 class StatisticsPanel;
+class UnitChoice;
 
 class PlotWindow : public QWidget, public ListPlot {
     Q_OBJECT
@@ -50,11 +50,9 @@ protected:
 private:
     QWidget *CreateMenus();
     void CreateChart();
-    QWidget *CreateUnitChoice();
     void RefreshSoon();
     // Draws the view as it stands: after a zoom or a pan, nothing but the drawing changes.
     void Redraw();
-    void RefreshUnits();
     const UnitSeries &Shown() const;
     void ShowReadout(double time);
     void HideReadout();
@@ -79,8 +77,6 @@ private:
     QLineSeries *m_minimumSeries = nullptr;
     QScatterSeries *m_pointerSeries = nullptr;
     StatisticsPanel *m_statistics = nullptr;
-    QWidget *m_unitRow = nullptr;
-    QComboBox *m_unitChoice = nullptr;
-    QLabel *m_notShown = nullptr;
+    UnitChoice *m_unitChoice = nullptr;
     QLabel *m_readout = nullptr;
 };

@@ -91,6 +91,7 @@ private slots:
     void dragPansAndBandZooms();
     void readoutOfTheReadingUnderThePointer();
     void recordingGrowsWhileOpen();
+    void recordingCutShortIsReadAgain();
     void oneUnitAtATime();
     void windowPlacedAndRemembered();
     void missingLibrarySaid();
@@ -404,6 +405,21 @@ void TestPlotWindow::recordingGrowsWhileOpen() {
     append(Line(120, 6));
     const double latest = QDateTime(QDate(2025, 3, 14), QTime(10, 2)).toMSecsSinceEpoch();
     QTRY_VERIFY(Shown(plot, Qt::Horizontal).Contains(latest));
+}
+
+void TestPlotWindow::recordingCutShortIsReadAgain() {
+    QWidget *plot =
+        OpenRecording(QStringLiteral("rewritten.csv"), SeriesHeader + Line(0, 1) + Line(1, 2));
+    QVERIFY(plot);
+    QCOMPARE(PlotProbe::Values(plot, "Measurements"), QList<double>({1, 2}));
+    // Written anew, shorter: what was read before is void.
+    QFile file(Path("rewritten.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray text = SeriesHeader + Line(5, 7);
+    QCOMPARE(file.write(text), text.size());
+    file.close();
+    QTRY_COMPARE(PlotProbe::Values(plot, "Measurements"), QList<double>({7}));
+    QCOMPARE(PlotProbe::Text(plot, "count"), QStringLiteral("1"));
 }
 
 void TestPlotWindow::oneUnitAtATime() {
