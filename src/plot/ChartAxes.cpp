@@ -29,8 +29,12 @@ ChartAxes::ChartAxes(QChart &chart)
     , m_value(NewAxis(chart, Qt::AlignLeft)) {}
 
 void ChartAxes::Show(const PlotRange &time, const PlotRange &value, const QString &baseUnit) {
-    const QFontMetrics metrics(m_time->labelsFont());
     const QRectF area = m_chart.plotArea();
+    const Shown wanted{time, value, baseUnit, area.size()};
+    if (wanted == m_shown)
+        return;
+    m_shown = wanted;
+    const QFontMetrics metrics(m_time->labelsFont());
     // Before the first layout the plot area is empty: a window's worth of room then.
     const double width = area.width() > 0 ? area.width() : 600;
     const double height = area.height() > 0 ? area.height() : 360;

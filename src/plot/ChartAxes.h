@@ -6,6 +6,7 @@
 #include "PlotRange.h"
 
 #include <QList>
+#include <QSizeF>
 #include <QString>
 
 class QCategoryAxis;
@@ -28,4 +29,13 @@ private:
     QChart &m_chart;
     QCategoryAxis *m_time = nullptr;
     QCategoryAxis *m_value = nullptr;
+    // What the axes show now: while the readings fit the view, a new one changes none of it.
+    struct Shown {
+        PlotRange time;
+        PlotRange value;
+        QString unit;
+        QSizeF area;
+        bool operator==(const Shown &) const = default;
+    };
+    Shown m_shown;
 };
