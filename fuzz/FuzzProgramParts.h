@@ -36,4 +36,5 @@ public:
     }
     int ShowModal(QDialog &) override { return QDialog::Rejected; }
     QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
 };

@@ -17,6 +17,8 @@ public:
     int ShowModal(QDialog &dialog) override;
     QString SaveFileName(const QString &title, const QString &suggestedName,
                          const QString &filter) override;
+    QString OpenFileName(const QString &title, const QString &folder,
+                         const QString &filter) override;
 
 private:
     // Tells the requests of one prompt for the time it is open.

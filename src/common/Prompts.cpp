@@ -115,3 +115,8 @@ QString QtPrompts::SaveFileName(const QString &title, const QString &suggestedNa
                                 const QString &filter) {
     return QFileDialog::getSaveFileName(m_parent, title, suggestedName, filter);
 }
+
+QString QtPrompts::OpenFileName(const QString &title, const QString &folder,
+                                const QString &filter) {
+    return QFileDialog::getOpenFileName(m_parent, title, folder, filter);
+}

@@ -26,6 +26,9 @@ public:
     // The desktop's own dialog for a file to write; the empty text when cancelled.
     virtual QString SaveFileName(const QString &title, const QString &suggestedName,
                                  const QString &filter) = 0;
+    // The desktop's own dialog for a file to read, opening on `folder`; empty when cancelled.
+    virtual QString OpenFileName(const QString &title, const QString &folder,
+                                 const QString &filter) = 0;
 };
 
 // The real dialogs, parented to the given window (the main window once it exists).
@@ -39,6 +42,8 @@ public:
                      const QString &defaultText) override;
     int ShowModal(QDialog &dialog) override;
     QString SaveFileName(const QString &title, const QString &suggestedName,
+                         const QString &filter) override;
+    QString OpenFileName(const QString &title, const QString &folder,
                          const QString &filter) override;
 
 private:

@@ -3,6 +3,8 @@
 // program, the desktop and man look in.
 #include "GuideOpener.h"
 #include "Kv5270Simulator.h"
+#include "PlotLoader.h"
+#include "PlotPlugin.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -220,6 +222,18 @@ private slots:
             ++named;
         }
         QVERIFY(named > 1);
+    }
+
+    // The plot windows' library lies where the installed program opens it, in the package's own
+    // folder off the system's search path, and opens.
+    void theInstalledProgramFindsItsPlotLibrary() {
+        const QString path = PlotLibraryPath(Staged("bin"));
+        QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+        QVERIFY(QFileInfo(path).canonicalFilePath().startsWith(
+            QFileInfo(Staged("lib")).canonicalFilePath() + "/"));
+        QVERIFY(!QFileInfo(path).absolutePath().endsWith("/lib"));
+        QString error;
+        QVERIFY2(LoadPlotPlugin(path, &error), qPrintable(error));
     }
 
     void theInstalledProgramFindsItsGuide() {
