@@ -7,14 +7,15 @@
 EntryBoxEvents::EntryBoxEvents(const QHash<QLineEdit *, EntryBox> &boxes,
                                std::function<bool()> movesFocus, QObject *parent)
     : QObject(parent)
-    , m_boxes(boxes)
     , m_movesFocus(std::move(movesFocus)) {
-    for (QLineEdit *entry : m_boxes.keys())
-        entry->installEventFilter(this);
+    for (auto box = boxes.constBegin(); box != boxes.constEnd(); ++box) {
+        m_boxes.insert(box.key(), box.value());
+        box.key()->installEventFilter(this);
+    }
 }
 
 bool EntryBoxEvents::eventFilter(QObject *watched, QEvent *event) {
-    const auto found = m_boxes.constFind(static_cast<QLineEdit *>(watched));
+    const auto found = m_boxes.constFind(watched);
     if (found == m_boxes.constEnd())
         return false;
     if (event->type() == QEvent::FocusOut) {

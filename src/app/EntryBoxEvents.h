@@ -26,6 +26,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QHash<QLineEdit *, EntryBox> m_boxes;
+    // Keyed by the object, not the line edit: events still come while a box is being destroyed.
+    QHash<const QObject *, EntryBox> m_boxes;
     std::function<bool()> m_movesFocus;
 };
