@@ -36,4 +36,6 @@ public:
     }
     int ShowModal(QDialog &) override { return QDialog::Rejected; }
     QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    void ShowWaitPointer() override {}
+    void RestorePointer() override {}
 };

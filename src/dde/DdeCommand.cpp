@@ -1,6 +1,7 @@
 #include "DdeCommand.h"
 
-#include "Windows1252.h"
+#include "ClientSession.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -12,19 +13,6 @@ QString WithoutLeadingBlanks(const QString &text) {
     while (first < text.size() && text.at(first) == Blank)
         ++first;
     return text.mid(first);
-}
-
-// A command line can carry the command: at most 29 characters, each with a code on the line. A
-// character without one would go out as "?", a command the client never wrote ("S" and a
-// sign that the code page lacks would take a reading).
-bool FitsOneLine(const QString &command) {
-    const QByteArray line = Windows1252::Encode(command);
-    if (line.size() > RS232::MaxCommandLength)
-        return false;
-    QString sent;
-    for (const char byte : line)
-        sent += Windows1252::Decode(quint8(byte));
-    return sent == command;
 }
 
 } // namespace
@@ -70,21 +58,22 @@ void DdeCommand::Carry(const QString &text) {
         return;
     }
     // Refused before anything, the identity query included, goes out.
-    if (!FitsOneLine(command)) {
+    if (!FitsCommandLine(command)) {
         Reply(QStringLiteral("ERR 03"));
         return;
     }
 
-    m_window.ClearStatus();
-    if (m_protocol.OpenAndDetect() != 1) {
+    // The reply goes into the item before the port closes and "Ready" is printed.
+    const ClientSessionOutcome outcome = RunClientSession(m_window, m_protocol, m_serial, [&] {
+        QString reply;
+        const bool replied = m_protocol.Transact(command, reply) == 1;
+        if (!replied)
+            Reply(QStringLiteral("ERR 03"));
+        else
+            Reply(reply.isEmpty() ? QStringLiteral(" ") : reply);
+        return replied;
+    });
+    if (outcome == ClientSessionOutcome::PortUnavailable ||
+        outcome == ClientSessionOutcome::NoInstrument)
         Reply(QStringLiteral("ERR 02"));
-        return;
-    }
-    QString reply;
-    if (m_protocol.Transact(command, reply) == 1)
-        Reply(reply.isEmpty() ? QStringLiteral(" ") : reply);
-    else
-        Reply(QStringLiteral("ERR 03"));
-    m_serial.CloseComPort();
-    m_window.ShowReady();
 }

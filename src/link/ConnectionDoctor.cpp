@@ -147,7 +147,7 @@ Diagnosis ConnectionDoctor::Examine(const QString &deviceName) const {
         return {};
     const QString subject =
         port.isEmpty() ? target.path : QStringLiteral("%1 (%2)").arg(port, target.path);
-    found.advice = QStringLiteral("Ampelio: cannot open %1: %2").arg(subject, found.advice);
+    found.advice = QStringLiteral("cannot open %1: %2").arg(subject, found.advice);
     return found;
 }
 
@@ -212,6 +212,6 @@ void ConnectionDoctor::Report(const QString &deviceName, MainWindowServices &win
     if (diagnosis.statusLine.isEmpty())
         return;
     window.ShowStatus(diagnosis.statusLine);
-    std::fprintf(stderr, "%s\n", qUtf8Printable(diagnosis.advice));
+    std::fprintf(stderr, "Ampelio: %s\n", qUtf8Printable(diagnosis.advice));
     std::fflush(stderr);
 }

@@ -13,7 +13,8 @@ class PortAssignments;
 
 struct Diagnosis {
     QString statusLine; // short enough for the status area; empty when nothing was found
-    QString advice;     // one line for standard error: the port, its device, why, the fix
+    QString advice;     // one line for standard error (after the program's name): the port,
+                        // its device, why, the fix
 };
 
 class ConnectionDoctor {

@@ -3,6 +3,7 @@
 // Usage: snapshot_mainform window.png [screen.png [messagebox.png]]
 #include "Program.h"
 #include "ProgramFont.h"
+#include "QtPrompts.h"
 #include "ScriptedPrompts.h"
 
 #include <QApplication>

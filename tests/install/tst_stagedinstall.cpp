@@ -39,11 +39,15 @@ private slots:
         QTest::addColumn<bool>("executable");
         QTest::newRow("program") << "bin/Ampelio" << true;
         QTest::newRow("simulator") << "bin/kv5270-sim" << true;
+        QTest::newRow("command line") << "bin/ampelio-cli" << true;
+        QTest::newRow("command line's manual page") << "share/man/man1/ampelio-cli.1" << false;
         QTest::newRow("guide") << "share/ampelio/Ampelio.htm" << false;
         QTest::newRow("guide picture") << "share/ampelio/plot-window.png" << false;
         QTest::newRow("topic interface") << "share/dbus-1/interfaces/dde.Topic.xml" << false;
         QTest::newRow("application interface")
             << "share/dbus-1/interfaces/dde.Application.xml" << false;
+        QTest::newRow("typed interface")
+            << "share/dbus-1/interfaces/org.ampelio.Instrument1.xml" << false;
         QTest::newRow("desktop entry") << "share/applications/" APP_ID ".desktop" << false;
         QTest::newRow("metainfo") << "share/metainfo/" APP_ID ".metainfo.xml" << false;
         for (const int side : {16, 24, 32, 48, 64, 128, 256}) {

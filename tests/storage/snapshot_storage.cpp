@@ -3,7 +3,7 @@
 // Usage: snapshot_storage folder-for-the-pictures
 #include "Program.h"
 #include "ProgramFont.h"
-#include "Prompts.h"
+#include "QtPrompts.h"
 
 #include <QApplication>
 #include <QDialog>

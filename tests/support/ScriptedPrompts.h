@@ -35,6 +35,8 @@ public:
     std::function<void(QDialog &)> whileModalShown;
 
     QList<ShownPrompt> shown;
+    // True while the hourglass is shown.
+    bool waitPointer = false;
 
     PromptAnswer MessageBox(PromptIcon icon, PromptButtons buttons, const QString &title,
                             const QString &text) override;
@@ -43,6 +45,8 @@ public:
     int ShowModal(QDialog &dialog) override;
     QString SaveFileName(const QString &title, const QString &suggestedName,
                          const QString &filter) override;
+    void ShowWaitPointer() override { waitPointer = true; }
+    void RestorePointer() override { waitPointer = false; }
 
     // The titles and texts of the message boxes shown, "title|text" each.
     QStringList Messages() const;
