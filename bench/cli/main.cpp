@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -67,8 +69,14 @@ Run LogRun(const QString &interval, int count, QTextStream &err) {
     for (const QByteArray &argument : arguments)
         argv << const_cast<char *>(argument.constData());
     argv << nullptr;
+    // Its readable lines are not the bench's.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, AMPELIO_CLI, nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned = posix_spawn(&pid, AMPELIO_CLI, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         err << "cannot start " << AMPELIO_CLI << '\n';
         return run;
     }
@@ -142,9 +150,12 @@ int main(int argc, char *argv[]) {
     QList<double> drifts;
     for (int k = 0; k < paced.readingTimes.size(); ++k)
         drifts << Milliseconds(paced.readingTimes.at(k) - (paced.readingTimes.first() + k * step));
-    double largest = 0;
+    QList<double> distances;
     for (const double drift : std::as_const(drifts))
-        largest = std::max(largest, std::abs(drift));
+        distances << std::abs(drift);
+    std::sort(distances.begin(), distances.end());
+    const double largest = distances.last();
+    const double percentile99 = distances.at(int(0.99 * (distances.size() - 1)));
     const auto mean = [](const QList<double> &values) {
         double sum = 0;
         for (const double value : values)
@@ -153,11 +164,12 @@ int main(int argc, char *argv[]) {
     };
     out << QStringLiteral("log --interval 0.2: %1 ms processor time a reading\n")
                .arg(paced.cpuSeconds * 1000 / pacedCount, 0, 'f', 3);
-    out << QStringLiteral("log --interval 0.2, %1 readings: largest drift %2 ms; mean drift of "
-                          "the first 50 %3 ms, of the last 50 %4 ms\n")
+    out << QStringLiteral("log --interval 0.2, %1 readings: largest drift %2 ms (99th percentile %5 "
+                          "ms); mean drift of the first 50 %3 ms, of the last 50 %4 ms\n")
                .arg(pacedCount)
                .arg(largest, 0, 'f', 2)
                .arg(mean(drifts.mid(0, 50)), 0, 'f', 2)
-               .arg(mean(drifts.mid(drifts.size() - 50)), 0, 'f', 2);
+               .arg(mean(drifts.mid(drifts.size() - 50)), 0, 'f', 2)
+               .arg(percentile99, 0, 'f', 2);
     return 0;
 }
