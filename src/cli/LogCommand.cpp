@@ -121,7 +121,6 @@ int Log::Run() {
                                                    double(interval.count()))));
     }
     m_direct.Close();
-    m_console.Finish();
     if (!m_csv.Finish() && code == ExitDone) {
         m_console.Complain(m_csv.ErrorString());
         code = ExitOutputFailed;
@@ -153,7 +152,10 @@ bool Log::TakeReading(int &code) {
     }
     if (!Write(row, code))
         return false;
-    m_console.ShowStatus(QStringLiteral("%1 readings from %2").arg(m_taken).arg(m_options.port));
+    m_console.ShowStatus(m_taken == 1 ? QStringLiteral("1 reading from %1").arg(m_options.port)
+                                      : QStringLiteral("%1 readings from %2")
+                                            .arg(m_taken)
+                                            .arg(m_options.port));
     return measured == ExitDone;
 }
 

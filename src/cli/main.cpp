@@ -37,11 +37,15 @@ int main(int argc, char *argv[]) {
 
     Console console(options.port);
     CliPrompts prompts(console);
+    int code = ExitDone;
     if (options.command == CliOptions::Command::Log) {
         StopSignals::CatchAsStopRequest();
-        return RunLog(options, console, prompts);
+        code = RunLog(options, console, prompts);
+    } else {
+        // A single exchange ends at once on a signal, as any short command does.
+        StopSignals::Unblock();
+        code = RunInstrumentCommand(options, console, prompts);
     }
-    // A single exchange ends at once on a signal, as any short command does.
-    StopSignals::Unblock();
-    return RunInstrumentCommand(options, console, prompts);
+    console.Finish();
+    return code;
 }
