@@ -41,7 +41,7 @@ public:
 QString ParametersPath() {
     const QString folder =
         QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    return QStringLiteral("%1/fuzz-KV5270-%2.PAR").arg(folder).arg(getpid());
+    return QStringLiteral("%1/fuzz-KV5270-%2.PAR").arg(folder, QString::number(getpid()));
 }
 
 } // namespace

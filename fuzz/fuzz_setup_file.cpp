@@ -24,7 +24,7 @@ public:
 QString SetupPath() {
     const QString folder =
         QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    return QStringLiteral("%1/fuzz-KV5270-%2.CFG").arg(folder).arg(getpid());
+    return QStringLiteral("%1/fuzz-KV5270-%2.CFG").arg(folder, QString::number(getpid()));
 }
 
 } // namespace

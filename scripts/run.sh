@@ -26,4 +26,4 @@ if [ -z "$AMPELIO_COM1" ]; then
 fi
 export AMPELIO_COM1
 echo "Simulated KV5270 on $AMPELIO_COM1 (port Com1)"
-build/bin/Ampelio
+build/bin/ampelio

@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # desktop-file-utils and appstream validate the desktop entry and the metainfo in the tests;
-# file lets cpack compute the package's dependencies.
+# file lets cpack compute the package's dependencies; lintian checks the package
+# (.ci/package-check).
 bash scripts/packages.sh build-essential cmake qt6-base-dev fonts-liberation2 dbus libglib2.0-bin \
-    xvfb xauth desktop-file-utils appstream file qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
+    xvfb xauth desktop-file-utils appstream file qt6-charts-dev libqt6opengl6-dev qt6-svg-dev \
+    lintian
 
 cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)"

@@ -128,7 +128,8 @@ int main(int argc, char *argv[]) {
             const QString reply = client.PokeRequest(QStringLiteral("KV5270 S?"));
             const auto elapsed = std::chrono::duration<double>(Clock::now() - start);
             if (reply != QLatin1String("0.01234")) {
-                failure = QStringLiteral("round trip %1 answered \"%2\"").arg(i + 1).arg(reply);
+                failure = QStringLiteral("round trip %1 answered \"%2\"")
+                              .arg(QString::number(i + 1), reply);
                 break;
             }
             const qsizetype bytes = simulator.ReceivedBytes().size() - sentBefore + replyBytes;

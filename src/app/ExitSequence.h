@@ -22,7 +22,7 @@ public:
                  ParametersFile &parameters, Protocol &protocol, RS232 &serial, Prompts &prompts);
 
     // QueryUnload of the main window: true when the close is cancelled and the window stays. (A
-    // close requested while the sequence waits in a box is dropped by the window itself.)
+    // request to end that comes while the sequence runs is dropped by CloseRequests.)
     bool QueryUnload();
 
 private:

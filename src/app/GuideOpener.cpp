@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 
@@ -19,10 +20,29 @@ QString GuideFolder(const QString &programFolder, const QString &guideName) {
 
 } // namespace
 
-GuideOpener::GuideOpener()
-    : openDocument([](const QUrl &url) { return QDesktopServices::openUrl(url); }) {}
+bool DesktopOpensHtml() {
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty() || xdgMime.isEmpty())
+        return false;
+    QProcess query;
+    query.start(xdgMime,
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+    // A query that does not answer at once finds no viewer that would.
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished();
+        return false;
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
+           !query.readAllStandardOutput().trimmed().isEmpty();
+}
 
-void GuideOpener::Open(const QString &programFolder, const QString &guideName) const {
+GuideOpener::GuideOpener(QWidget *windowParent)
+    : openDocument(
+          [](const QUrl &url) { return DesktopOpensHtml() && QDesktopServices::openUrl(url); })
+    , m_windowParent(windowParent) {}
+
+void GuideOpener::Open(const QString &programFolder, const QString &guideName) {
     const QString folder = GuideFolder(programFolder, guideName);
     // The starter finds the guide by its bare name, so it runs in the guide's folder; passing
     // that as its working directory leaves the program's own current directory untouched.
@@ -35,6 +55,11 @@ void GuideOpener::Open(const QString &programFolder, const QString &guideName) c
     }
     // A viewer given a missing file would show an error of its own; the guide button shows none.
     const QString guide = QDir(folder).filePath(guideName);
-    if (QFileInfo(guide).isFile())
-        openDocument(QUrl::fromLocalFile(guide));
+    if (!QFileInfo(guide).isFile() || openDocument(QUrl::fromLocalFile(guide)))
+        return;
+    if (!m_window)
+        m_window = new GuideWindow(guide, m_windowParent);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
 }

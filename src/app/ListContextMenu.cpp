@@ -1,11 +1,13 @@
 #include "ListContextMenu.h"
 
+#include "AppFilePath.h"
 #include "CsvExport.h"
 #include "ListReadings.h"
 #include "Prompts.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
@@ -17,12 +19,13 @@ const QString ExportTitle = QStringLiteral("Export CSV");
 } // namespace
 
 ListContextMenu::ListContextMenu(QListWidget &list, const ListReadings &readings, Prompts &prompts,
-                                 std::function<PlotThresholds()> thresholds)
+                                 std::function<PlotThresholds()> thresholds, const QString &folder)
     : QObject(&list)
     , m_list(list)
     , m_readings(readings)
     , m_prompts(prompts)
     , m_thresholds(std::move(thresholds))
+    , m_folder(folder)
     , m_menu(new QMenu(&list)) {
     m_menu->setObjectName(QStringLiteral("ListMenu"));
     m_copy = m_menu->addAction(QStringLiteral("Copy"), this, &ListContextMenu::Copy);
@@ -58,7 +61,12 @@ void ListContextMenu::Copy() {
 }
 
 void ListContextMenu::ExportCsv() {
-    QString path = m_prompts.SaveFileName(ExportTitle, QStringLiteral("measurements.csv"),
+    // A name of its own for each export, in the folder where lists are stored.
+    const QString name =
+        QStringLiteral("measurements-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss")) +
+        QStringLiteral(".csv");
+    QString path = m_prompts.SaveFileName(ExportTitle, JoinPath(m_folder, name),
                                           QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty())
         return;

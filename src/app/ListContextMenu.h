@@ -17,8 +17,9 @@ class QMenu;
 class ListContextMenu : public QObject {
     Q_OBJECT
 public:
+    // folder: where the CSV export starts.
     ListContextMenu(QListWidget &list, const ListReadings &readings, Prompts &prompts,
-                    std::function<PlotThresholds()> thresholds);
+                    std::function<PlotThresholds()> thresholds, const QString &folder);
 
     QMenu &Menu() { return *m_menu; }
     // The plot window once opened, else null.
@@ -35,6 +36,7 @@ private:
     const ListReadings &m_readings;
     Prompts &m_prompts;
     std::function<PlotThresholds()> m_thresholds;
+    const QString m_folder;
     QMenu *m_menu = nullptr;
     QAction *m_copy = nullptr;
     QAction *m_export = nullptr;

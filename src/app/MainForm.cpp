@@ -3,10 +3,12 @@
 #include "CaptionLeftCheckBox.h"
 #include "FormLayout.h"
 #include "InstrumentPicture.h"
+#include "MainFormAccessibility.h"
 #include "PictureBox.h"
 #include "ProductName.h"
 #include "ProgramFont.h"
 #include "Prompts.h"
+#include "ReadableColours.h"
 #include "TypingLimit.h"
 
 #include <QCheckBox>
@@ -20,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -65,18 +66,22 @@ MainForm::MainForm(Prompts &prompts, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint)
-    , m_prompts(prompts) {
+    , m_prompts(prompts)
+    , m_guide(this) {
     setObjectName(QStringLiteral("MAINFORM"));
     setFixedSize(FromTwips(0, 0, 8970, 5370).size());
     CreateControls();
     SetColoursAndFonts();
+    KeepTextReadable(*this);
     SetTabOrder();
     ConnectEvents();
+    MakeMainFormAccessible(*this);
 }
 
 void MainForm::CreateControls() {
     // The outlines come first so that they lie below every other control, then the labels,
     // which must not cover the frames of the controls they sit above.
+    m_status = new StatusArea(*this);
     m_shape1 = PlaceOutline(this, "Shape1", FromTwips(2400, 120, 6495, 5175));
     m_shape3 = PlaceOutline(this, "Shape3", FromTwips(4920, 1560, 3855, 3615));
     m_titreMesure =
@@ -232,7 +237,7 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event) {
 
 void MainForm::FillMainFormText() {
     setWindowTitle(ProductName() + QStringLiteral(" - KV5270 multimeter control software"));
-    m_titreMesure->setText(QStringLiteral("MEASUREMENTS"));
+    SetListTitle(QStringLiteral("MEASUREMENTS"));
     m_labelImage->setText(QStringLiteral("Instrument Control"));
     m_labelComm->setText(QStringLiteral("Port selection"));
     m_comboComx->clear();
@@ -284,25 +289,15 @@ QPoint MainForm::StatusLinePosition(int k) const {
 }
 
 void MainForm::ShowStatus(const QString &text) {
-    const int k = m_status.Lines().size();
-    m_status.Append(text);
-    update(QRect(StatusLinePosition(k), QSize(width(), fontMetrics().lineSpacing())));
+    m_status->Append(text);
 }
 
 void MainForm::ClearStatus() {
-    m_status.Clear();
-    update();
+    m_status->Clear();
 }
 
 void MainForm::RepaintNow() {
     repaint();
-}
-
-void MainForm::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(QPalette::WindowText));
-    m_status.Paint(painter);
 }
 
 void MainForm::closeEvent(QCloseEvent *event) {
@@ -400,6 +395,8 @@ QString MainForm::ListTitle() const {
 
 void MainForm::SetListTitle(const QString &title) {
     m_titreMesure->setText(title);
+    // A list view takes no name from its label: a screen reader hears the title with its unit.
+    m_listMesures->setAccessibleName(title);
 }
 
 void MainForm::SetRunCaption(const QString &caption) {

@@ -43,13 +43,14 @@ public:
     void ShowCentred();
 
     // The status area's lines since it was last cleared, and where line k is painted.
-    QStringList StatusLines() const { return m_status.Lines(); }
+    QStringList StatusLines() const { return m_status->Lines(); }
     QPoint StatusLinePosition(int k) const;
 
     // DdeItem: the item ZoneDDE as the D-Bus service sees it.
     QString DdeItemText() const override;
     void PokeDdeItem(const QString &text) override;
 
+    StatusArea &Status() { return *m_status; }
     GuideOpener &Guide() { return m_guide; }
     // ListMesures, for its context menu.
     QListWidget &MeasurementList() { return *m_listMesures; }
@@ -114,7 +115,6 @@ signals:
     void QueryUnload(bool &cancel);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -132,7 +132,7 @@ private:
     QLineEdit *Entry(EntryBox box) const;
 
     Prompts &m_prompts;
-    StatusArea m_status;
+    StatusArea *m_status = nullptr;
     GuideOpener m_guide;
 
     QFrame *m_shape1 = nullptr;

@@ -1,8 +1,10 @@
 #include "PlotWindow.h"
 
+#include "ChartPalette.h"
 #include "ListReadings.h"
 #include "NumberText.h"
 #include "Prompts.h"
+#include "WindowKeys.h"
 
 #include <QChart>
 #include <QChartView>
@@ -86,6 +88,7 @@ PlotWindow::PlotWindow(const ListReadings &readings, std::function<PlotThreshold
     });
     Restart();
     Refresh();
+    CloseWithKeys(*this);
 }
 
 PlotWindow::~PlotWindow() = default;
@@ -123,6 +126,7 @@ void PlotWindow::CreateChart() {
         series->attachAxis(m_timeAxis);
         series->attachAxis(m_valueAxis);
     }
+    ApplyPalette(*chart, palette());
     m_view = new QChartView(chart, this);
 }
 

@@ -38,6 +38,8 @@ PortAssignmentDialog::PortAssignmentDialog(int comNumber, const QString &current
         m_devices->addItem(row);
     }
     caption->setBuddy(m_devices);
+    // A list view takes no name from its label.
+    m_devices->setAccessibleName(caption->text());
     layout->addWidget(m_devices);
 
     auto *pathCaption = new QLabel(QStringLiteral("&Path:"), this);

@@ -59,6 +59,8 @@ QMenu *PortChoiceMenu::CreateMenu(QObject *over) {
         if (number == shown)
             menu->setDefaultAction(assign);
     }
+    if (addEntries)
+        addEntries(*menu);
     return menu;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class PortAssignments;
 class Prompts;
 class QComboBox;
@@ -19,6 +21,9 @@ public:
 
     // Asks for the device of ComN (1 to 4) and keeps the choice.
     void AssignDevice(int comNumber);
+
+    // Adds the entries of others below the assignments, each time the menu opens.
+    std::function<void(QMenu &)> addEntries;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

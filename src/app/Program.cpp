@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "ChooserFolder.h"
 #include "NumberText.h"
 #include "PanelWiring.h"
 #include "StoreWiring.h"
@@ -7,22 +8,28 @@
 #include <cstdio>
 
 Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces &places)
-    : m_prompts(prompts)
+    // A window that the exit has closed already is not asked again.
+    : m_closeRequests([this] { return m_mainForm.isHidden() || m_mainForm.close(); })
+    , m_prompts(prompts, m_closeRequests)
+    , m_storeFolder(ChooserFolder(filesFolder))
     , m_portAssignments(places.assignmentsFile)
     , m_portScanner(places.scanner)
     , m_doctor(&m_portAssignments)
-    , m_mainForm(prompts)
-    , m_portMenu(m_mainForm.PortList(), m_portAssignments, m_portScanner, prompts)
-    , m_protocol(m_serial, m_mainForm, prompts, m_ddeState)
-    , m_validation(m_mainForm, prompts, m_acqState)
-    , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation, prompts,
-                    m_ddeState, m_acqState)
+    , m_mainForm(m_prompts)
+    , m_portMenu(m_mainForm.PortList(), m_portAssignments, m_portScanner, m_prompts)
+    , m_connectionHelp(m_doctor, m_mainForm.Status(), m_portMenu, m_prompts)
+    , m_protocol(m_serial, m_mainForm, m_prompts, m_ddeState)
+    , m_validation(m_mainForm, m_prompts, m_acqState)
+    , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation,
+                    m_prompts, m_ddeState, m_acqState)
     , m_instrumentState(m_protocol)
-    , m_setupFile(JoinPath(filesFolder, QStringLiteral("KV5270.CFG")), m_instrumentState, prompts)
-    , m_controlPanel(m_mainForm, m_mainForm, m_protocol, m_instrumentState, m_setupFile, prompts)
-    , m_parameters(m_mainForm, prompts, JoinPath(filesFolder, QStringLiteral("KV5270.PAR")))
-    , m_store(m_mainForm, prompts, m_acqState, filesFolder)
-    , m_recorder(Recorder::DefaultFolder(), [this](const QString &reason) { RecordingOff(reason); })
+    , m_setupFile(JoinPath(filesFolder, QStringLiteral("KV5270.CFG")), m_instrumentState, m_prompts)
+    , m_controlPanel(m_mainForm, m_mainForm, m_protocol, m_instrumentState, m_setupFile, m_prompts)
+    , m_parameters(m_mainForm, m_prompts, JoinPath(filesFolder, QStringLiteral("KV5270.PAR")),
+                   SiteFilePath(QStringLiteral("KV5270.PAR")))
+    , m_store(m_mainForm, m_prompts, m_acqState, m_storeFolder)
+    , m_recorder(Recorder::DefaultFolder(), m_listReadings,
+                 [this](const QString &text) { RecordingStatus(text); })
     , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_protocol,
                         m_acqState)
     , m_ddeCommand(m_mainForm, m_mainForm, m_protocol, m_serial, m_acquisition, m_ddeState)
@@ -30,9 +37,10 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_instrumentService(m_mainForm, m_mainForm, m_acquisition, m_protocol, m_serial, m_ddeState,
                           m_doctor)
     , m_exitSequence(m_mainForm, m_mainForm, m_acquisition, m_acqState, m_validation, m_store,
-                     m_parameters, m_protocol, m_serial, prompts) {
+                     m_parameters, m_protocol, m_serial, m_prompts) {
     m_serial.UseAssignments(&m_portAssignments);
     m_protocol.UseDoctor(&m_doctor);
+    m_ddeCommand.SetStarting(true);
     ConnectAcquisition();
     ConnectControlPanel(m_mainForm, m_controlPanel);
     ConnectStore(m_mainForm, m_store, m_recorder);
@@ -60,6 +68,9 @@ void Program::Start() {
 
     m_recorder.Purge(QDateTime::currentDateTime());
     m_readingRecorder.OfferUnstored(m_prompts, m_reading, m_acqState);
+
+    m_ddeCommand.SetStarting(false);
+    m_closeRequests.StartUpFinished();
     m_instrumentService.StartUpFinished();
 }
 
@@ -82,12 +93,12 @@ void Program::ConnectRecording() {
     m_acquisition.SetReadingObserver(&m_readingRecorder);
     QObject::connect(&m_mainForm, &MainForm::ListCleared, &m_mainForm,
                      [this] { m_readingRecorder.ListCleared(); });
-    m_listMenu = new ListContextMenu(m_mainForm.MeasurementList(), m_listReadings, m_prompts,
-                                     [this] { return Thresholds(); });
+    m_listMenu = new ListContextMenu(
+        m_mainForm.MeasurementList(), m_listReadings, m_prompts, [this] { return Thresholds(); },
+        m_storeFolder);
 }
 
-void Program::RecordingOff(const QString &reason) {
-    const QString text = QStringLiteral("Recording is off: ") + reason;
+void Program::RecordingStatus(const QString &text) {
     std::fprintf(stderr, "Ampelio: %s\n", qPrintable(text));
     m_mainForm.ShowStatus(text);
 }

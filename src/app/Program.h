@@ -5,7 +5,9 @@
 #include "Acquisition.h"
 #include "AcquisitionState.h"
 #include "AppFilePath.h"
+#include "CloseRequests.h"
 #include "ConnectionDoctor.h"
+#include "ConnectionHelp.h"
 #include "ControlPanel.h"
 #include "DdeCommand.h"
 #include "DdeService.h"
@@ -28,6 +30,7 @@
 #include "ReadingRecorder.h"
 #include "Recorder.h"
 #include "SerialPortScanner.h"
+#include "WatchedPrompts.h"
 
 class Prompts;
 
@@ -40,17 +43,21 @@ struct PortPlaces {
 
 class Program {
 public:
-    // filesFolder: where the parameters and instrument setup files are kept and the file
-    // chooser opens; places: where the port assignments are kept and devices looked for.
+    // filesFolder: where the parameters and instrument setup files are kept and, unless it is
+    // the per-user data folder, where the file chooser opens; places: where the port assignments
+    // are kept and devices looked for.
     explicit Program(Prompts &prompts, const QString &filesFolder = AppFolder(),
                      const PortPlaces &places = PortPlaces());
 
     // Fills the window's texts, restores the entry parameters, clears the program-wide flags
     // and shows the window centred with the focus in the port choice; then offers the list
-    // that a run left not stored.
+    // that a run left not stored. Until it has returned, a request to end waits and every
+    // command poked into the DDE item is answered "ERR 02".
     void Start();
 
     MainForm &MainWindow() { return m_mainForm; }
+    // Where termination signals and the session's end ask the program to end.
+    CloseRequests &Closing() { return m_closeRequests; }
     DdeState &Dde() { return m_ddeState; }
     RS232 &Serial() { return m_serial; }
     Protocol &Link() { return m_protocol; }
@@ -74,16 +81,21 @@ public:
     // Where the acquisition tells of each reading it puts into the list.
     ReadingObserver &ReadingLog() { return m_readingRecorder; }
     ListContextMenu &ListMenu() { return *m_listMenu; }
+    ConnectionHelp &Help() { return m_connectionHelp; }
 
 private:
     void ConnectAcquisition();
     void ConnectRecording();
-    void RecordingOff(const QString &reason);
+    void RecordingStatus(const QString &text);
     PlotThresholds Thresholds() const;
     void ConnectDde();
     void ConnectExit();
 
-    Prompts &m_prompts;
+    CloseRequests m_closeRequests;
+    // Every box and modal window of the program, watched for the close requests.
+    WatchedPrompts m_prompts;
+    // Where the file chooser opens and the CSV export starts.
+    const QString m_storeFolder;
 
     DdeState m_ddeState;
     PortAssignments m_portAssignments;
@@ -91,6 +103,7 @@ private:
     ConnectionDoctor m_doctor;
     MainForm m_mainForm;
     PortChoiceMenu m_portMenu;
+    ConnectionHelp m_connectionHelp;
     // The modules, each built over those declared before it.
     RS232 m_serial;
     Protocol m_protocol;

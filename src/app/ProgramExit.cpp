@@ -2,6 +2,8 @@
 #include "Program.h"
 
 void Program::ConnectExit() {
-    QObject::connect(&m_mainForm, &MainForm::QueryUnload, &m_mainForm,
-                     [this](bool &cancel) { cancel = m_exitSequence.QueryUnload(); });
+    QObject::connect(&m_mainForm, &MainForm::QueryUnload, &m_mainForm, [this](bool &cancel) {
+        const CloseRequests::ExitRunning running(m_closeRequests);
+        cancel = m_exitSequence.QueryUnload();
+    });
 }

@@ -1,24 +1,52 @@
-// The status area of the main window: progress lines kept in a list and painted on the window's
-// surface from its top-left corner, one below the other, so that they survive any repaint.
+// The status area of the main window: progress lines painted on the window's surface from its
+// top-left corner, one below the other, behind every control and never wrapped or cut. It is a
+// layer of its own at the back of the window, so that assistive technologies read its lines as
+// text and hear of each change, a line can carry a tooltip, and a click on it can be answered.
 #pragma once
 
 #include <QPoint>
 #include <QStringList>
+#include <QWidget>
 
-class QPainter;
 class QFontMetrics;
 
-class StatusArea {
+class StatusArea : public QWidget {
+    Q_OBJECT
 public:
-    void Append(const QString &line) { m_lines << line; }
-    void Clear() { m_lines.clear(); }
+    // Covers the whole client area of window, below all of the window's other children.
+    explicit StatusArea(QWidget &window);
+
+    // Prints line below the others; toolTip, when given, shows over it.
+    void Append(const QString &line, const QString &toolTip = QString());
+    // Erases every line, their tooltips and the click hint; the next line goes to the top.
+    void Clear();
     const QStringList &Lines() const { return m_lines; }
+    // The tooltip of line k; empty when it has none.
+    QString LineToolTip(int k) const { return m_toolTips.at(k); }
+    // The lines as one text, one line each.
+    QString Text() const { return m_lines.join(QLatin1Char('\n')); }
+
+    // Until the next Clear, a click on the area emits Clicked, and hint says so in its tooltip.
+    void SetClickHint(const QString &hint);
+    QString ClickHint() const { return m_clickHint; }
 
     // Top-left corner of line k's box.
     static QPoint LinePosition(int k, const QFontMetrics &metrics);
-    // Paints every line with the painter's font and pen; lines are never wrapped or cut.
-    void Paint(QPainter &painter) const;
+    // The box of the text of line k.
+    QRect LineRect(int k) const;
+
+signals:
+    void Clicked();
+    void Cleared();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QStringList m_lines;
+    QStringList m_toolTips;
+    QString m_clickHint;
 };

@@ -27,3 +27,8 @@ QString JoinPath(const QString &folder, const QString &name) {
 QString AppFilePath(const QString &name) {
     return JoinPath(AppFolder(), name);
 }
+
+QString SiteFilePath(const QString &name) {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return AppFolder() == programFolder ? QString() : JoinPath(programFolder, name);
+}

@@ -12,3 +12,7 @@ QString AppFolder();
 QString JoinPath(const QString &folder, const QString &name);
 // AppFolder joined with name.
 QString AppFilePath(const QString &name);
+// A file name beside an installed program, whose files are kept per user: where a site keeps
+// that file's defaults for users who have none yet. Empty when the files are kept beside the
+// program anyway.
+QString SiteFilePath(const QString &name);

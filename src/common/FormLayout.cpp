@@ -16,6 +16,10 @@ QRect FromTwips(int left, int top, int width, int height) {
 void SetCaption(QAbstractButton *button, const QString &text) {
     button->setText(DisplayText(text));
     button->setProperty("programText", text);
+    // A caption broken over lines is one phrase to a screen reader; any other caption names
+    // its button as it stands.
+    button->setAccessibleName(text.contains(QLatin1Char('\r')) ? DisplayText(text).simplified()
+                                                               : QString());
 }
 
 void SetColours(QWidget *widget, QPalette::ColorRole role, const QColor &colour) {

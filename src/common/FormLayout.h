@@ -24,7 +24,8 @@ template <class Control> Control *Place(QWidget *parent, const char *name, const
 QString DisplayText(const QString &text);
 
 // A caption may break its line with a lone CR; the button shows it as a line break, and the
-// program's own text stays readable from the "programText" property.
+// program's own text stays readable from the "programText" property, and assistive technologies
+// read it as one line.
 void SetCaption(QAbstractButton *button, const QString &text);
 
 void SetColours(QWidget *widget, QPalette::ColorRole role, const QColor &colour);

@@ -1,4 +1,4 @@
-// The product's name, which the window titles begin with.
+// The product's name, which the window titles begin with and the per-user data folder bears.
 #pragma once
 
 #include <QString>

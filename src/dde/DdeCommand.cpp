@@ -2,6 +2,9 @@
 
 #include "ClientSession.h"
 #include "CommandLine.h"
+#include "Windows1252.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +16,18 @@ QString WithoutLeadingBlanks(const QString &text) {
     while (first < text.size() && text.at(first) == Blank)
         ++first;
     return text.mid(first);
+}
+
+// Letter by letter, and only into a character the line can carry: full Unicode rules would send
+// "ß" as "SS" and turn the micro sign into a Greek capital that no command line holds.
+QString UpperCaseForTheLine(const QString &text) {
+    QString upper = text;
+    for (QChar &c : upper) {
+        const QChar capital = c.toUpper();
+        if (Windows1252::HasCode(capital))
+            c = capital;
+    }
+    return upper;
 }
 
 } // namespace
@@ -31,10 +46,14 @@ QString DdeCommand::Normalized(const QString &poked) {
     qsizetype end = poked.size();
     while (end > 0 && poked.at(end - 1) == Blank)
         --end;
-    return WithoutLeadingBlanks(poked.left(end)).toUpper();
+    return UpperCaseForTheLine(WithoutLeadingBlanks(poked.left(end)));
 }
 
 void DdeCommand::HandleDdeCommand() {
+    if (m_starting) {
+        Reply(QStringLiteral("ERR 02"));
+        return;
+    }
     const QString text = Normalized(m_item.DdeItemText());
     m_dde.DdeActive = -1;
     Carry(text);

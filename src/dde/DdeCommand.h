@@ -19,7 +19,14 @@ public:
     // command out and writes the reply.
     void HandleDdeCommand();
 
-    // The command text of a poke: blanks (spaces only) removed at both ends, upper case.
+    // While the program starts, a command would act on a program that is not there yet: a
+    // reading put into the list would be counted as stored when start-up resets the flags.
+    // Until then every command is answered "ERR 02" at once, touching neither the port, the
+    // list nor the status area.
+    void SetStarting(bool starting) { m_starting = starting; }
+
+    // The command text of a poke: blanks (spaces only) removed at both ends, then each letter in
+    // upper case where the line's code page has that capital.
     static QString Normalized(const QString &poked);
 
 private:
@@ -32,4 +39,5 @@ private:
     RS232 &m_serial;
     Acquisition &m_acquisition;
     DdeState &m_dde;
+    bool m_starting = false;
 };

@@ -3,12 +3,9 @@
 #include "RS232.h"
 #include "Windows1252.h"
 
+#include <algorithm>
+
 bool FitsCommandLine(const QString &command) {
-    const QByteArray line = Windows1252::Encode(command);
-    if (line.size() > RS232::MaxCommandLength)
-        return false;
-    QString sent;
-    for (const char byte : line)
-        sent += Windows1252::Decode(quint8(byte));
-    return sent == command;
+    return command.size() <= RS232::MaxCommandLength &&
+           std::all_of(command.cbegin(), command.cend(), Windows1252::HasCode);
 }

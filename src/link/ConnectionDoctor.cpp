@@ -33,6 +33,17 @@ bool IsAdapterPath(const QString &path) {
     return adapter.match(path).hasMatch() || QFileInfo(path).isSymLink();
 }
 
+// A path as one word of a command that the user may paste into a shell: quoted unless it holds
+// only the characters of usual device names.
+QString ShellWord(const QString &path) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/_.:+,=@-]+$"));
+    if (plain.match(path).hasMatch())
+        return path;
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 QString UserName() {
     const passwd *user = ::getpwuid(::geteuid());
     return user ? QString::fromLocal8Bit(user->pw_name) : QStringLiteral("$USER");
@@ -72,10 +83,13 @@ Diagnosis NoPermission(const struct stat &info) {
                                "in; log out and log in again")
                     .arg(name)};
     }
-    return {QStringLiteral("No permission: group ") + name,
-            QStringLiteral("no permission: the device belongs to the group %1; add yourself to "
-                           "it (sudo usermod -aG %1 %2), then log in again")
-                .arg(name, user)};
+    const QString command = QStringLiteral("sudo usermod -aG %1 %2").arg(name, user);
+    Diagnosis join{QStringLiteral("No permission: group ") + name,
+                   QStringLiteral("no permission: the device belongs to the group %1; add "
+                                  "yourself to it (%2), then log in again")
+                       .arg(name, command)};
+    join.command = command;
+    return join;
 }
 
 } // namespace
@@ -147,7 +161,9 @@ Diagnosis ConnectionDoctor::Examine(const QString &deviceName) const {
         return {};
     const QString subject =
         port.isEmpty() ? target.path : QStringLiteral("%1 (%2)").arg(port, target.path);
-    found.advice = QStringLiteral("cannot open %1: %2").arg(subject, found.advice);
+    found.explanation = QStringLiteral("cannot open %1: %2").arg(subject, found.advice);
+    found.advice = QStringLiteral("Ampelio: ") + found.explanation;
+    found.portName = deviceName.endsWith(QLatin1Char(':')) ? deviceName.chopped(1) : deviceName;
     return found;
 }
 
@@ -157,21 +173,25 @@ Diagnosis ConnectionDoctor::HeldBy(dev_t device, const QString &path) const {
     std::stable_partition(holders.begin(), holders.end(),
                           [](const Holder &holder) { return holder.pid != ::getpid(); });
     if (holders.isEmpty()) {
-        return {QStringLiteral("In use by another program"),
-                QStringLiteral("another program has it open (one this user cannot see: "
-                               "sudo fuser -v %1 names it)")
-                    .arg(path)};
+        const QString command = QStringLiteral("sudo fuser -v ") + ShellWord(path);
+        Diagnosis unseen{QStringLiteral("In use by another program"),
+                         QStringLiteral("another program has it open (one this user cannot "
+                                        "see: %1 names it)")
+                             .arg(command)};
+        unseen.command = command;
+        return unseen;
     }
     QStringList names;
     for (const Holder &holder : holders) {
-        names << (holder.pid == ::getpid()
-                      ? QStringLiteral("this program itself (a series or the control panel)")
-                      : QStringLiteral("%1 (pid %2)").arg(holder.name).arg(holder.pid));
+        names
+            << (holder.pid == ::getpid()
+                    ? QStringLiteral("this program itself (a series or the control panel)")
+                    : QStringLiteral("%1 (pid %2)").arg(holder.name, QString::number(holder.pid)));
     }
     const Holder &first = holders.first();
     return {first.pid == ::getpid()
                 ? QStringLiteral("In use by this program")
-                : QStringLiteral("In use: %1 (%2)").arg(first.name).arg(first.pid),
+                : QStringLiteral("In use: %1 (%2)").arg(first.name, QString::number(first.pid)),
             QStringLiteral("in use by %1; close it, or stop ModemManager or brltty if they "
                            "grabbed the adapter")
                 .arg(names.join(QStringLiteral(", ")))};
@@ -212,6 +232,8 @@ void ConnectionDoctor::Report(const QString &deviceName, MainWindowServices &win
     if (diagnosis.statusLine.isEmpty())
         return;
     window.ShowStatus(diagnosis.statusLine);
-    std::fprintf(stderr, "Ampelio: %s\n", qUtf8Printable(diagnosis.advice));
+    std::fprintf(stderr, "%s\n", qUtf8Printable(diagnosis.advice));
     std::fflush(stderr);
+    if (reported)
+        reported(diagnosis);
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <sys/types.h>
 
 class MainWindowServices;
@@ -13,8 +15,13 @@ class PortAssignments;
 
 struct Diagnosis {
     QString statusLine; // short enough for the status area; empty when nothing was found
-    QString advice;     // one line for standard error (after the program's name): the port,
-                        // its device, why, the fix
+    QString advice;     // one line for standard error: the port, its device, why, the fix
+    // The advice without the program's name, for a window.
+    QString explanation = {};
+    // The port as chosen or typed, without the device name's ":".
+    QString portName = {};
+    // A command that makes the fix or finds the culprit; may be empty.
+    QString command = {};
 };
 
 class ConnectionDoctor {
@@ -25,8 +32,11 @@ public:
 
     // deviceName as given to OpenComPort: the port name followed by ":".
     Diagnosis Examine(const QString &deviceName) const;
-    // Examine, then print the status line and write the advice on standard error.
+    // Examine, then print the status line, write the advice on standard error and hand the
+    // diagnosis to reported, when set.
     void Report(const QString &deviceName, MainWindowServices &window) const;
+
+    std::function<void(const Diagnosis &)> reported;
 
 private:
     struct Holder {

@@ -19,6 +19,6 @@ QString DescribeMissingInstrument(const QString &port, const QString &device) {
 
 QString DescribeUnopenedPort(const ConnectionDoctor &doctor, const QString &port,
                              const QString &device) {
-    const QString advice = doctor.Examine(port + QLatin1Char(':')).advice;
+    const QString advice = doctor.Examine(port + QLatin1Char(':')).explanation;
     return advice.isEmpty() ? QStringLiteral("cannot open %1 (%2)").arg(port, device) : advice;
 }

@@ -1,5 +1,7 @@
 #include "PortAssignments.h"
 
+#include "PlainFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,23 +22,27 @@ QString Key(int comNumber) {
 
 PortAssignments::PortAssignments(const QString &filePath)
     : m_filePath(filePath) {
+    RemoveLeftoverTemporaries(m_filePath);
     if (!QFileInfo::exists(m_filePath))
         return;
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
-        m_fileDamaged = true;
-        std::fprintf(stderr,
-                     "Ampelio: the port assignments in %s cannot be read; Com1 to Com4 "
-                     "open their default devices\n",
-                     qUtf8Printable(QDir::toNativeSeparators(m_filePath)));
-        return;
+    // A pipe or a device under that name would hold the reading up: it is not read.
+    if (IsPlainFileName(m_filePath)) {
+        QSettings settings(m_filePath, QSettings::IniFormat);
+        if (settings.status() == QSettings::NoError) {
+            settings.beginGroup(Group);
+            for (int number = 1; number <= PortCount; ++number) {
+                const QString path = settings.value(Key(number)).toString();
+                if (!path.isEmpty())
+                    m_paths.insert(number, path);
+            }
+            return;
+        }
     }
-    settings.beginGroup(Group);
-    for (int number = 1; number <= PortCount; ++number) {
-        const QString path = settings.value(Key(number)).toString();
-        if (!path.isEmpty())
-            m_paths.insert(number, path);
-    }
+    m_fileDamaged = true;
+    std::fprintf(stderr,
+                 "Ampelio: the port assignments in %s cannot be read; Com1 to Com4 "
+                 "open their default devices\n",
+                 qUtf8Printable(QDir::toNativeSeparators(m_filePath)));
 }
 
 QString PortAssignments::DefaultFile() {
@@ -57,17 +63,21 @@ bool PortAssignments::Assign(int comNumber, const QString &path) {
     // A damaged file would be merged into what is written: start it afresh.
     if (m_fileDamaged && QFileInfo(m_filePath).isFile() && QFile::remove(m_filePath))
         m_fileDamaged = false;
+    m_error = QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(m_filePath));
+    // Nor is a pipe or a device written to.
+    if (!IsPlainFileName(m_filePath))
+        return false;
     QSettings settings(m_filePath, QSettings::IniFormat);
+    // In a folder that takes no temporary file, a file the user may write is written in place.
+    settings.setAtomicSyncRequired(false);
     settings.remove(Group);
     settings.beginGroup(Group);
     for (auto it = m_paths.cbegin(); it != m_paths.cend(); ++it)
         settings.setValue(Key(it.key()), it.value());
     settings.endGroup();
     settings.sync();
-    if (settings.status() == QSettings::NoError) {
-        m_error.clear();
-        return true;
-    }
-    m_error = QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(m_filePath));
-    return false;
+    if (settings.status() != QSettings::NoError)
+        return false;
+    m_error.clear();
+    return true;
 }

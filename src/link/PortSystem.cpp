@@ -52,7 +52,16 @@ bool TermiosPortSystem::Configure(int fd) {
     settings.c_cc[VTIME] = 0;
     if (::cfsetispeed(&settings, B4800) != 0 || ::cfsetospeed(&settings, B4800) != 0)
         return false;
-    return ::tcsetattr(fd, TCSANOW, &settings) == 0;
+    if (::tcsetattr(fd, TCSANOW, &settings) != 0)
+        return false;
+    // An opening starts with an empty input queue, as a fresh handle does on Windows and as a
+    // real port's driver leaves it: bytes that reached the terminal since an earlier opening (the
+    // reply to the last run's "L1", a reply that came after a time-out) would otherwise be read
+    // as the answer to this opening's first command. The output queue is already empty on a
+    // real port, whose lines drained before SendLine returned; on a pseudo-terminal, flushing it
+    // would drop the last opening's line that the far end has not taken yet (the exit's "L1").
+    ::tcflush(fd, TCIFLUSH);
+    return true;
 }
 
 void TermiosPortSystem::Close(int fd) {

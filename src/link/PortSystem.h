@@ -16,7 +16,8 @@ public:
     // Opens the device for exclusive reading and writing, non-blocking; -1 when it cannot be
     // opened or another holder (this program or another) has it.
     virtual int OpenExclusive(const QByteArray &path) = 0;
-    // Applies 4800 baud, no parity, 8 data bits, 1 stop bit, raw; false when refused.
+    // Applies 4800 baud, no parity, 8 data bits, 1 stop bit, raw, and empties the input queue;
+    // false when refused.
     virtual bool Configure(int fd) = 0;
     // Puts back the line settings that Configure found, then closes.
     virtual void Close(int fd) = 0;

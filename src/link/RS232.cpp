@@ -31,6 +31,43 @@ int MillisecondsUntil(Clock::time_point deadline) {
     return int(std::chrono::ceil<milliseconds>(left).count());
 }
 
+// Takes the bytes of one reply until its DC1 (ended is then set), the deadline, a line error or a
+// hang-up; its characters go to text when one is given. Returns the line-error word that ended
+// it, else 0.
+quint32 ReceiveUntilDc1(PortSystem &system, int fd, Clock::time_point deadline, QString *text,
+                        bool &ended) {
+    bool hungUp = false;
+    // One byte per read: whatever follows a DC1 stays queued for the next reply.
+    for (;;) {
+        const quint32 word = system.TakeLineErrors(fd);
+        if (word != 0)
+            return word;
+        char byte = 0;
+        const qint64 count = system.Read(fd, &byte, 1);
+        if (count == 1) {
+            if (byte == Dc1) {
+                ended = true;
+                return 0;
+            }
+            if (text && quint8(byte) >= 32)
+                text->append(Windows1252::Decode(quint8(byte)));
+        } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
+            return LineErrorIo;
+        } else if (hungUp) {
+            // The far end is gone and nothing more is queued.
+            return LineErrorIo;
+        } else {
+            const int waitMs = qMin(MillisecondsUntil(deadline), WaitSliceMs);
+            if (waitMs > 0 && (system.Wait(fd, POLLIN, waitMs) & HangUpEvents))
+                hungUp = true;
+        }
+        // The deadline holds whatever the line did: a dead device that keeps handing over
+        // bytes must not keep the caller here.
+        if (Clock::now() >= deadline)
+            return hungUp ? LineErrorIo : 0;
+    }
+}
+
 } // namespace
 
 RS232::RS232()
@@ -61,6 +98,8 @@ qint16 RS232::OpenComPort(const QString &deviceName) {
     if (fd < 0)
         return 3;
     ComHandle = fd;
+    m_repliesOwed = 0;
+    m_answered = false;
     if (!m_system.Configure(fd)) {
         CloseComPort();
         return 1;
@@ -71,6 +110,16 @@ qint16 RS232::OpenComPort(const QString &deviceName) {
 void RS232::CloseComPort() {
     if (ComHandle < 0)
         return;
+    // The opening's flush cannot catch a reply still on its way when the next opening comes
+    // (the second reply of a command holding a CR, the reply to the exit's "L1"): such a reply
+    // is read and dropped here, however late the instrument is, within the reply time-out.
+    const auto deadline = Clock::now() + milliseconds(ReplyTimeoutMs);
+    for (; m_answered && m_repliesOwed > 0; --m_repliesOwed) {
+        bool ended = false;
+        if (ReceiveUntilDc1(m_system, ComHandle, deadline, nullptr, ended) != 0 || !ended)
+            break;
+    }
+    m_repliesOwed = 0;
     m_system.Close(ComHandle);
     ComHandle = -1;
 }
@@ -82,6 +131,11 @@ quint32 RS232::SendLine(const QString &command) {
     if (line.size() > MaxCommandLength)
         return LineErrorTooLong;
     line.append(CarriageReturn);
+    // Each CR ends a command line, which the instrument answers. Until the line is out whole,
+    // what it owes is unknown.
+    const int owedOnceSent =
+        m_repliesOwed < 0 ? -1 : m_repliesOwed + int(line.count(CarriageReturn));
+    m_repliesOwed = -1;
 
     // The drain is bounded: the line's own time at 4800 baud plus 2 s.
     const auto deadline = Clock::now() + ByteTime * line.size() + std::chrono::seconds(2);
@@ -110,8 +164,10 @@ quint32 RS232::SendLine(const QString &command) {
         if (word != 0)
             return word;
         const int pending = m_system.OutputPending(ComHandle);
-        if (pending == 0)
+        if (pending == 0) {
+            m_repliesOwed = owedOnceSent;
             return 0;
+        }
         if (pending < 0 || Clock::now() >= deadline)
             return LineErrorIo;
         std::this_thread::sleep_for(qMin<Clock::duration>(ByteTime * pending, milliseconds(20)));
@@ -122,35 +178,16 @@ quint32 RS232::ReadReply(QString &reply, qint16 &ReplyComplete) {
     reply.clear();
     if (ComHandle < 0)
         return LineErrorIo;
-    const auto deadline = Clock::now() + milliseconds(ReplyTimeoutMs);
-    bool hungUp = false;
-    // One byte per read: whatever follows a DC1 stays queued for the next reply.
-    for (;;) {
-        const quint32 word = m_system.TakeLineErrors(ComHandle);
-        if (word != 0)
-            return word;
-        char byte = 0;
-        const qint64 count = m_system.Read(ComHandle, &byte, 1);
-        if (count == 1) {
-            if (byte == Dc1) {
-                ReplyComplete = 1;
-                return 0;
-            }
-            if (quint8(byte) >= 32)
-                reply.append(Windows1252::Decode(quint8(byte)));
-        } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
-            return LineErrorIo;
-        } else if (hungUp) {
-            // The far end is gone and nothing more is queued.
-            return LineErrorIo;
-        } else {
-            const int waitMs = qMin(MillisecondsUntil(deadline), WaitSliceMs);
-            if (waitMs > 0 && (m_system.Wait(ComHandle, POLLIN, waitMs) & HangUpEvents))
-                hungUp = true;
-        }
-        // The deadline holds whatever the line did: a dead device that keeps handing over
-        // bytes must not keep the caller here.
-        if (Clock::now() >= deadline)
-            return hungUp ? LineErrorIo : 0;
+    bool ended = false;
+    const quint32 word = ReceiveUntilDc1(
+        m_system, ComHandle, Clock::now() + milliseconds(ReplyTimeoutMs), &reply, ended);
+    if (!ended) {
+        m_repliesOwed = -1;
+        return word;
     }
+    ReplyComplete = 1;
+    m_answered = true;
+    if (m_repliesOwed > 0)
+        --m_repliesOwed;
+    return 0;
 }

@@ -26,6 +26,9 @@ public:
     // settings were refused and the port closed again; 3 = the device cannot be opened (absent,
     // or held by another program), or this program already holds a port, which stays usable.
     qint16 OpenComPort(const QString &deviceName);
+    // Closes the port once the replies still owed to what this opening sent have come in, so
+    // that none is left on the line for the next opening: within the reply time-out, and only
+    // from an instrument that has answered in this opening and has missed no reply.
     void CloseComPort();
     // Sends the command's bytes and CR, then waits for them to leave the output queue (at most
     // the line time plus 2 s). Returns the line-error word, 0 when sent.
@@ -48,4 +51,11 @@ private:
     std::unique_ptr<PortSystem> m_ownSystem;
     PortSystem &m_system;
     const PortAssignments *m_assignments = nullptr;
+    // Replies the instrument owes in this opening: one per command line sent (a command may
+    // hold CRs of its own, each ending a line), less one per DC1 read. -1 once a reply failed
+    // to come: the instrument is then not waited for again before closing.
+    int m_repliesOwed = 0;
+    // Whether the instrument has answered in this opening: one that has not may not be there,
+    // and is not waited for either.
+    bool m_answered = false;
 };

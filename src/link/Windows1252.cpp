@@ -39,6 +39,10 @@ QByteArray Encode(const QString &text) {
     return bytes;
 }
 
+bool HasCode(QChar c) {
+    return c == QLatin1Char('?') || EncodeOne(c.unicode()) != '?';
+}
+
 QChar Decode(quint8 byte) {
     if (byte >= 0x80 && byte < 0xA0)
         return QChar(HighControlRange[byte - 0x80]);

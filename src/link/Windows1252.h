@@ -10,5 +10,7 @@ namespace Windows1252 {
 // One byte per character; a character the code page lacks becomes "?", as Windows writes it.
 QByteArray Encode(const QString &text);
 QChar Decode(quint8 byte);
+// True when the code page has a byte for c.
+bool HasCode(QChar c);
 
 } // namespace Windows1252

@@ -1,12 +1,13 @@
 #include "Ctrl5270.h"
 
+#include "AccessibleNames.h"
 #include "FormLayout.h"
 #include "InstrumentState.h"
 #include "ProgramFont.h"
 #include "Protocol.h"
+#include "ReadableColours.h"
 #include "Reading.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -48,6 +49,11 @@ Ctrl5270::Ctrl5270(Protocol &link, InstrumentState &state, InstrumentSetupFile &
     CreateControls();
     SetColoursAndFonts();
     ConnectEvents();
+    // "<" and ">" mean nothing read aloud, and the beep box has no caption of its own.
+    NameControls(*this, {{"AvanceM", nullptr, "Range down"},
+                         {"AvanceP", nullptr, "Range up"},
+                         {"BeepMode", nullptr, "Beep"},
+                         {"ZoneMesure", "LabelZoneMesure", nullptr}});
 }
 
 void Ctrl5270::CreateControls() {
@@ -129,6 +135,8 @@ void Ctrl5270::SetColoursAndFonts() {
     setFont(ProgramFont());
     SetColours(this, QPalette::Window, QColor(224, 224, 224));
     setAutoFillBackground(true);
+    // The theme's text colour, unless a dark theme's would vanish on the light grey.
+    KeepTextReadable(*this);
 
     m_labelZoneMesure->setFont(ProgramFontOfSize(9.75));
     SetColours(m_labelZoneMesure, QPalette::WindowText, QColor(64, 0, 64));
@@ -136,7 +144,7 @@ void Ctrl5270::SetColoursAndFonts() {
     SetColours(m_zoneMesure, QPalette::WindowText, QColor(192, 0, 0));
 
     // Blue captions on the frames; their controls keep the system's text colour.
-    const QColor systemText = QApplication::palette().color(QPalette::WindowText);
+    const QColor systemText = palette().color(QPalette::WindowText);
     for (QGroupBox *frame : {m_groupeMode, m_groupeRange, m_groupeBeep, m_groupeFunc}) {
         SetEnabledTextColour(frame, QColor(0, 0, 192));
         for (QWidget *control : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
@@ -144,6 +152,7 @@ void Ctrl5270::SetColoursAndFonts() {
     }
     SetEnabledTextColour(m_functionOptions.at(0), Qt::black);
     SetColours(m_boutonAcq, QPalette::Button, QColor(192, 192, 192));
+    KeepTextReadable(*this);
 }
 
 void Ctrl5270::ConnectEvents() {

@@ -1,10 +1,11 @@
 #include "InstrumentSetupFile.h"
 
 #include "NumberText.h"
+#include "PlainFile.h"
 #include "Prompts.h"
+#include "TextFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -78,23 +79,20 @@ InstrumentSetupFile::InstrumentSetupFile(const QString &path, const InstrumentCo
                                          Prompts &prompts)
     : m_path(path)
     , m_codes(codes)
-    , m_prompts(prompts) {}
+    , m_prompts(prompts) {
+    // Made once, at start-up: what a save cut short left behind goes.
+    RemoveLeftoverTemporaries(m_path);
+}
 
 void InstrumentSetupFile::SaveInstrumentSetup(const QString &panelTitle) {
     if (m_codes.FunctionName().isEmpty())
         return;
-    // Written beside the old file and put in its place only when whole.
-    QSaveFile file(m_path);
-    bool saved = file.open(QIODevice::WriteOnly);
+    TextFileWriter file(m_path);
+    bool saved = file.Open();
     if (saved) {
-        QByteArray text;
         for (const QString &line : SetupLines(panelTitle, m_codes))
-            text += line.toUtf8() + "\r\n";
-        // A short write (a full disk) must not replace a good file with a truncated one. The
-        // explicit flush reports it: commit alone takes a partly written buffer for success.
-        if (file.write(text) != text.size() || !file.flush())
-            file.cancelWriting();
-        saved = file.commit();
+            file.WriteLine(line);
+        saved = file.Commit();
     }
     if (!saved) {
         m_prompts.MessageBox(PromptIcon::Critical, PromptButtons::Ok,
@@ -104,7 +102,7 @@ void InstrumentSetupFile::SaveInstrumentSetup(const QString &panelTitle) {
 
 void InstrumentSetupFile::RestoreInstrumentSetup(const QString &panelTitle, CommandSender &panel) {
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenForReading(file)) {
         m_prompts.MessageBox(PromptIcon::Critical, PromptButtons::Ok, RestoreTitle, AccessFailed);
         return;
     }
@@ -129,10 +127,6 @@ void InstrumentSetupFile::RestoreInstrumentSetup(const QString &panelTitle, Comm
     if (!range)
         return;
     const QString rangeCommand = rangeKind.left(2);
-    // Nor does a manual range beyond the ten the instrument has: stepping towards it would send
-    // thousands of commands and hold the window for hours.
-    if (rangeCommand == QLatin1String("AN") && (*range < 1 || *range > MaxManualRange))
-        return;
     const QString question = QStringLiteral("State stored : ") + function + QStringLiteral(", ") +
                              mode + QStringLiteral(", ") + rangeKind + QLatin1Char('\r') +
                              QStringLiteral("Do you wish to resume ?");
@@ -145,8 +139,11 @@ void InstrumentSetupFile::RestoreInstrumentSetup(const QString &panelTitle, Comm
         panel.SendCommand(mode.left(2));
     if (rangeCommand == QLatin1String("AN")) {
         panel.SendCommand(rangeCommand);
-        // The count is fixed from the range the instrument reports after "AN".
-        const int difference = *range - m_codes.RangeCode;
+        // The count is fixed from the range the instrument reports after "AN". A stored range
+        // beyond the instrument's ten is none it was in (0 is what a failed range query
+        // leaves): no step, where stepping towards it could send thousands of commands.
+        const bool known = *range >= 1 && *range <= MaxManualRange;
+        const int difference = known ? *range - m_codes.RangeCode : 0;
         const QString step = difference > 0 ? QStringLiteral("R+") : QStringLiteral("R-");
         for (int k = 0; k < qAbs(difference); ++k)
             panel.SendCommand(step);

@@ -18,13 +18,15 @@ public:
 
 class InstrumentSetupFile {
 public:
-    // codes are read at each save and, during a restore, after the "AN" command.
+    // codes are read at each save and, during a restore, after the "AN" command. Temporary
+    // files that an earlier run's save left beside path are removed.
     InstrumentSetupFile(const QString &path, const InstrumentCodes &codes, Prompts &prompts);
 
     QString Path() const { return m_path; }
 
     // Replaces the file with the current setup; nothing when no function is known. A failed
-    // write keeps the earlier file whole and says so, as a failed opening does.
+    // write keeps the earlier file whole (unless the folder takes no new file, when the file is
+    // written in place) and says so, as a failed opening does.
     void SaveInstrumentSetup(const QString &panelTitle);
     // Reads the file, asks the user, then sends the stored setup through panel.
     void RestoreInstrumentSetup(const QString &panelTitle, CommandSender &panel);

@@ -1,17 +1,16 @@
 #include "CsvExport.h"
 
 #include "CsvText.h"
-
-#include <QSaveFile>
+#include "TextFile.h"
 
 QString ExportCsv(const QString &path, const QList<RecordedReading> &readings) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(CsvRecord(ReadingColumns()));
+    TextFileWriter file(path);
+    if (!file.Open())
+        return file.ErrorString();
+    file.Write(CsvRecord(ReadingColumns()));
     for (const RecordedReading &reading : readings)
-        file.write(CsvRecord(ReadingFields(reading)));
-    if (!file.commit())
-        return file.errorString();
+        file.Write(CsvRecord(ReadingFields(reading)));
+    if (!file.Commit())
+        return file.ErrorString();
     return {};
 }

@@ -7,6 +7,6 @@
 #include <QList>
 #include <QString>
 
-// Writes the file in one piece (a failure leaves any earlier file as it was). Empty on
-// success, else the reason.
+// Writes the file in one piece (a failure leaves any earlier file as it was, unless its folder
+// takes no new file and it is written in place). Empty on success, else the reason.
 QString ExportCsv(const QString &path, const QList<RecordedReading> &readings);

@@ -1,11 +1,12 @@
 #include "Recorder.h"
 
 #include "CsvText.h"
+#include "PlainFile.h"
+#include "TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +29,10 @@ bool IsRecordingName(const QString &name) {
            name.endsWith(Extension) && !name.contains(QLatin1Char('/'));
 }
 
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 QByteArray HeaderLines(const RecordingHeader &header) {
     QByteArray lines;
     for (const auto &[name, value] : header)
@@ -36,9 +42,11 @@ QByteArray HeaderLines(const RecordingHeader &header) {
 
 } // namespace
 
-Recorder::Recorder(const QString &folder, std::function<void(const QString &)> reportOff)
+Recorder::Recorder(const QString &folder, const ListReadings &list,
+                   std::function<void(const QString &)> report)
     : m_folder(folder)
-    , m_reportOff(std::move(reportOff)) {}
+    , m_list(list)
+    , m_report(std::move(report)) {}
 
 Recorder::~Recorder() {
     CloseAll();
@@ -61,16 +69,16 @@ void Recorder::Record(const RecordedReading &reading, const RecordingHeader &hea
                       bool startsSeries) {
     if (m_off)
         return;
-    OpenRecording *recording = nullptr;
-    if (reading.series) {
-        recording =
-            startsSeries || !m_series.file ? Open(NewSeriesName(reading.time), true) : &m_series;
-    } else {
-        const QString name = OneShotsPrefix + reading.time.date().toString(Qt::ISODate) + Extension;
-        const bool isOpen =
-            m_oneShots.file && QFileInfo(m_oneShots.file->fileName()).fileName() == name;
-        recording = isOpen ? &m_oneShots : Open(name, false);
-    }
+    OpenRecording &current = reading.series ? m_series : m_oneShots;
+    QString name = current.name;
+    if (!reading.series)
+        name = OneShotsPrefix + reading.time.date().toString(Qt::ISODate) + Extension;
+    else if (startsSeries || !current.file)
+        name = NewSeriesName(reading.time);
+    const bool isOpen = current.file && current.name == name;
+    // Noticed before writing: lines written to a removed file would be lost without a word.
+    const bool gone = isOpen && IsGone(current);
+    OpenRecording *recording = isOpen && !gone ? &current : Open(name, reading.series);
     if (!recording)
         return;
     QFile &file = *recording->file;
@@ -80,17 +88,46 @@ void Recorder::Record(const RecordedReading &reading, const RecordingHeader &hea
         recording->header = header;
     }
 
-    // The list's place in the recordings is on the disk before the reading it leads to.
-    const QString name = QFileInfo(file.fileName()).fileName();
-    const bool newSegment = m_segments.isEmpty() || m_segments.last().file != name;
-    if (newSegment)
-        m_segments.append({name, file.size()});
-    if (newSegment || m_listStored) {
-        m_listStored = false;
-        if (!WriteState())
+    if (gone) {
+        if (!WriteListAgain(*recording))
             return;
+    } else {
+        // The list's place in the recordings is on the disk before the reading it leads to.
+        const bool newSegment = m_segments.isEmpty() || m_segments.last().file != name;
+        if (newSegment)
+            m_segments.append({name, file.size()});
+        if (newSegment || m_listStored) {
+            m_listStored = false;
+            if (!WriteState())
+                return;
+        }
     }
     WriteLine(file, CsvRecord(ReadingFields(reading)));
+}
+
+bool Recorder::IsGone(const OpenRecording &recording) const {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(recording.file->handle(), &opened) != 0 ||
+           ::stat(QFile::encodeName(Path(recording.name)).constData(), &named) != 0 ||
+           named.st_dev != opened.st_dev || named.st_ino != opened.st_ino;
+}
+
+bool Recorder::WriteListAgain(OpenRecording &recording) {
+    // The list's earlier lines went with the removed file; the list now begins here. Lines
+    // first, then their place: a crash in between leaves at worst the place of before.
+    m_segments = {{recording.name, recording.file->size()}};
+    QByteArray lines;
+    for (const RecordedReading &listed : m_list.Readings())
+        lines += CsvRecord(ReadingFields(listed));
+    if (!lines.isEmpty() && !WriteLine(*recording.file, lines))
+        return false;
+    m_listStored = false;
+    if (!WriteState())
+        return false;
+    if (m_report)
+        m_report(QStringLiteral("Recording made again after its removal"));
+    return true;
 }
 
 Recorder::OpenRecording *Recorder::Open(const QString &name, bool series) {
@@ -105,8 +142,10 @@ Recorder::OpenRecording *Recorder::Open(const QString &name, bool series) {
         return nullptr;
     }
     auto file = std::make_unique<QFile>(Path(name));
-    if (!file->open(QIODevice::ReadWrite | QIODevice::Append)) {
-        TurnOff(file->errorString());
+    if (const QString failed =
+            OpenPlainFile(*file, QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered);
+        !failed.isEmpty()) {
+        TurnOff(failed);
         return nullptr;
     }
     QByteArray start;
@@ -121,6 +160,7 @@ Recorder::OpenRecording *Recorder::Open(const QString &name, bool series) {
     }
     if (!start.isEmpty() && !WriteLine(*file, start))
         return nullptr;
+    recording.name = name;
     recording.file = std::move(file);
     return &recording;
 }
@@ -139,14 +179,23 @@ bool Recorder::WriteLine(QFile &file, const QByteArray &bytes) {
         return false;
     }
     // In the system's hands at once, so that the program's own end loses nothing; on the disk
-    // before the next line, so that a power cut loses at most the reading under way.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        TurnOff(file.errorString());
-        return false;
-    }
+    // before the next line, so that a power cut loses at most the reading under way. Written
+    // to the descriptor itself, whose failure tells its reason (a full disk), where QFile's
+    // partly done write tells none.
     const int descriptor = file.handle();
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written =
+            ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            TurnOff(ErrorText(written < 0 ? errno : EIO));
+            return false;
+        }
+        done += written;
+    }
     m_sync = std::async(std::launch::async, [descriptor] {
-        return ::fdatasync(descriptor) == 0 ? QString() : QString::fromLocal8Bit(strerror(errno));
+        return ::fdatasync(descriptor) == 0 ? QString() : ErrorText(errno);
     });
     return true;
 }
@@ -164,17 +213,20 @@ void Recorder::CloseAll() {
 void Recorder::TurnOff(const QString &reason) {
     m_off = true;
     CloseAll();
-    if (m_reportOff)
-        m_reportOff(reason);
+    if (m_report)
+        m_report(QStringLiteral("Recording is off: ") + reason);
 }
 
 bool Recorder::WriteState() {
-    QSaveFile state(StatePath());
-    QByteArray text;
-    for (const Segment &segment : std::as_const(m_segments))
-        text += segment.file.toUtf8() + '\t' + QByteArray::number(segment.offset) + '\n';
-    if (!state.open(QIODevice::WriteOnly) || state.write(text) != text.size() || !state.commit()) {
-        TurnOff(state.errorString());
+    TextFileWriter state(StatePath());
+    bool written = state.Open();
+    if (written) {
+        for (const Segment &segment : std::as_const(m_segments))
+            state.WriteLine(segment.file + QLatin1Char('\t') + QString::number(segment.offset));
+        written = state.Commit();
+    }
+    if (!written) {
+        TurnOff(state.ErrorString());
         return false;
     }
     return true;
@@ -187,7 +239,7 @@ void Recorder::RemoveState() {
 QList<Recorder::Segment> Recorder::ReadState() const {
     QFile state(StatePath());
     QList<Segment> segments;
-    if (!state.open(QIODevice::ReadOnly))
+    if (!OpenForReading(state))
         return segments;
     for (const QByteArray &line : state.readAll().split('\n')) {
         const QList<QByteArray> parts = line.trimmed().split('\t');
@@ -225,8 +277,7 @@ QList<RecordedReading> Recorder::UnstoredReadings() const {
         const Segment &segment = segments.at(i);
         if (!contents.contains(segment.file)) {
             QFile file(Path(segment.file));
-            contents.insert(segment.file,
-                            file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+            contents.insert(segment.file, OpenForReading(file) ? file.readAll() : QByteArray());
         }
         const QByteArray &content = contents.value(segment.file);
         qint64 end = content.size();
@@ -254,6 +305,7 @@ void Recorder::DropUnstored() {
 }
 
 void Recorder::Purge(const QDateTime &now) {
+    RemoveLeftoverTemporaries(StatePath());
     QStringList kept;
     for (const Segment &segment : ReadState())
         kept << segment.file;

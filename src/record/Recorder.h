@@ -4,6 +4,7 @@
 // that a run that ended without a normal exit can give them back at the next start.
 #pragma once
 
+#include "ListReadings.h"
 #include "RecordedReading.h"
 
 #include <QFile>
@@ -25,8 +26,11 @@ public:
     static constexpr int KeptDays = 60;
     static constexpr qint64 KeptBytes = 500LL * 1024 * 1024;
 
-    // reportOff is called once, with the reason, when recording stops for the rest of the run.
-    Recorder(const QString &folder, std::function<void(const QString &)> reportOff);
+    // list: the measurement list's readings, written again when their recording was removed.
+    // report is called with a status line when recording stops for the rest of the run
+    // ("Recording is off: " and the reason) and when a removed recording was made again.
+    Recorder(const QString &folder, const ListReadings &list,
+             std::function<void(const QString &)> report);
     ~Recorder();
     Recorder(const Recorder &) = delete;
     Recorder &operator=(const Recorder &) = delete;
@@ -38,6 +42,8 @@ public:
 
     // Appends the reading to its recording; a series' first reading opens a new file. The
     // header is written when a file is opened or when it changed since it was last written.
+    // A recording removed since the last reading (its folder included) is made again, with
+    // the header and the list's readings, before the reading goes in.
     void Record(const RecordedReading &reading, const RecordingHeader &header, bool startsSeries);
 
     // The measurement list was cleared, stored, or the program is ending normally: nothing of
@@ -54,7 +60,8 @@ public:
     void KeepUnstored();
     void DropUnstored();
 
-    // Removes old recordings as KeptDays and KeptBytes say.
+    // Removes old recordings as KeptDays and KeptBytes say, and what an earlier run's write
+    // of the list's place left behind.
     void Purge(const QDateTime &now);
 
 private:
@@ -63,6 +70,7 @@ private:
         qint64 offset = 0;
     };
     struct OpenRecording {
+        QString name;
         std::unique_ptr<QFile> file;
         RecordingHeader header;
     };
@@ -74,6 +82,10 @@ private:
     void RemoveState();
     OpenRecording *Open(const QString &name, bool series);
     QString NewSeriesName(const QDateTime &time) const;
+    // The open recording's file is no longer the one its name leads to (removed, moved).
+    bool IsGone(const OpenRecording &recording) const;
+    // Writes the list's readings into a recording made again, which the list now begins in.
+    bool WriteListAgain(OpenRecording &recording);
     bool WriteLine(QFile &file, const QByteArray &bytes);
     // Waits for the disk to hold the last line written; the reason when it could not.
     QString FinishSync();
@@ -81,7 +93,8 @@ private:
     void TurnOff(const QString &reason);
 
     QString m_folder;
-    std::function<void(const QString &)> m_reportOff;
+    const ListReadings &m_list;
+    std::function<void(const QString &)> m_report;
     bool m_off = false;
     OpenRecording m_series;
     OpenRecording m_oneShots;

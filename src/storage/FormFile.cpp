@@ -1,10 +1,12 @@
 #include "FormFile.h"
 
+#include "AccessibleNames.h"
 #include "AppFilePath.h"
 #include "DirectoryList.h"
 #include "FormLayout.h"
 #include "ProductName.h"
 #include "ProgramFont.h"
+#include "ReadableColours.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -35,6 +37,12 @@ FormFile::FormFile(Prompts &prompts, QString &savePath, const QString &folder,
     setFixedSize(FromTwips(0, 0, 7365, 3345).size());
     CreateControls();
     SetColoursAndFonts();
+    KeepTextReadable(*this);
+    // List views take no name from a label.
+    NameControls(*this, {{"Drive5270", nullptr, "Drive"},
+                         {"Dir5270", "LabelNomRep", "Directory"},
+                         {"ListeFile5270", nullptr, "Files"},
+                         {"TextNomFic", "LabelNomFic", nullptr}});
     FillDrives();
     ConnectEvents();
 

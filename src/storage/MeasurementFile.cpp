@@ -1,6 +1,7 @@
 #include "MeasurementFile.h"
 
 #include "FormFile.h"
+#include "PlainFile.h"
 #include "TextFile.h"
 
 #include <QDateTime>

@@ -1,9 +1,11 @@
 #include "ParametersFile.h"
 
 #include "NumberText.h"
+#include "PlainFile.h"
 #include "TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <optional>
@@ -45,10 +47,12 @@ std::optional<int> LeadingInteger(const QString &line, int low, int high) {
 
 } // namespace
 
-ParametersFile::ParametersFile(StorageView &view, Prompts &prompts, const QString &path)
+ParametersFile::ParametersFile(StorageView &view, Prompts &prompts, const QString &path,
+                               const QString &sitePath)
     : m_view(view)
     , m_prompts(prompts)
-    , m_path(path) {}
+    , m_path(path)
+    , m_sitePath(sitePath) {}
 
 void ParametersFile::Critical(const QString &title, const QString &text) {
     m_prompts.MessageBox(PromptIcon::Critical, PromptButtons::Ok, title, text);
@@ -76,7 +80,9 @@ void ParametersFile::MemoParameters() {
 }
 
 void ParametersFile::RestoParameters() {
-    QFile canal(m_path);
+    // A run ended while writing the file (killed, power cut) left its temporary file beside it.
+    RemoveLeftoverTemporaries(m_path);
+    QFile canal(m_sitePath.isEmpty() || QFileInfo::exists(m_path) ? m_path : m_sitePath);
     if (!OpenForReading(canal)) {
         Critical(ReadingTitle, CantOpen);
         GetDefParameters(canal);

@@ -12,10 +12,14 @@ class QFile;
 
 class ParametersFile {
 public:
-    // path: where the file lives, KV5270.PAR in the folder of the program's files.
-    ParametersFile(StorageView &view, Prompts &prompts, const QString &path);
+    // path: where the file lives, KV5270.PAR in the folder of the program's files. sitePath: a
+    // site's defaults for users who have no file of their own yet, or empty.
+    ParametersFile(StorageView &view, Prompts &prompts, const QString &path,
+                   const QString &sitePath = QString());
 
-    // Fills the entry controls from the file, or applies the defaults with their messages.
+    // Fills the entry controls from the file (from the site's defaults while there is none),
+    // or applies the defaults with their messages. Temporary files that an earlier run's write
+    // left beside the file are removed first.
     void RestoParameters();
     // Writes the entry controls to the file; an earlier file stays whole when writing fails.
     void MemoParameters();
@@ -29,4 +33,5 @@ private:
     StorageView &m_view;
     Prompts &m_prompts;
     const QString m_path;
+    const QString m_sitePath;
 };

@@ -1,6 +1,7 @@
 // Not a test: saves a picture of the started main window (and of the whole screen, and of a
 // real message box with a long title) for a look at the layout.
 // Usage: snapshot_mainform window.png [screen.png [messagebox.png]]
+#include "DarkPalette.h"
 #include "Program.h"
 #include "ProgramFont.h"
 #include "QtPrompts.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[]) {
     if (argc < 2)
         return 2;
     QApplication::setFont(ProgramFont());
+    UseSnapshotTheme();
     ScriptedPrompts prompts;
     Program program(prompts);
     program.Start();

@@ -1,11 +1,12 @@
 // The Guide button's opener: the starter under "WinDir" when it exists, else the desktop's
-// viewer; silent in every case.
+// viewer, else the program's own window; silent in every case.
 #include "GuideOpener.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 class TestGuideOpener : public QObject {
     Q_OBJECT
@@ -18,6 +19,12 @@ private:
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
+    }
+    // A program on a PATH of its own: a shell script that prints output.
+    static void WriteTool(const QString &path, const QByteArray &output) {
+        Write(path, "#!/bin/sh\nprintf '" + output + "'\n");
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
 private slots:
@@ -71,6 +78,57 @@ private slots:
         m_opener.Open(program.path(), QStringLiteral("Ampelio.htm"));
         m_opener.Open(program.filePath("no such folder"), QStringLiteral("Ampelio.htm"));
         QVERIFY(m_opened.isEmpty());
+    }
+
+    // xdg-open reports success as soon as it starts, whether or not something shows the file.
+    void aViewerIsThereOnlyWhenTheDesktopNamesOne_data() {
+        QTest::addColumn<bool>("xdgOpen");
+        QTest::addColumn<QByteArray>("defaultViewer");
+        QTest::addColumn<bool>("viewer");
+        QTest::newRow("no xdg-open") << false << QByteArray("firefox-esr.desktop\\n") << false;
+        QTest::newRow("no default viewer") << true << QByteArray() << false;
+        QTest::newRow("a default viewer") << true << QByteArray("firefox-esr.desktop\\n") << true;
+    }
+    void aViewerIsThereOnlyWhenTheDesktopNamesOne() {
+        QFETCH(bool, xdgOpen);
+        QFETCH(QByteArray, defaultViewer);
+        QFETCH(bool, viewer);
+        QTemporaryDir tools;
+        if (xdgOpen)
+            WriteTool(tools.filePath("xdg-open"), "");
+        WriteTool(tools.filePath("xdg-mime"), defaultViewer);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(tools.path()));
+        const bool found = DesktopOpensHtml();
+        qputenv("PATH", path);
+        QCOMPARE(found, viewer);
+    }
+
+    // Without a viewer the guide shows in a window of the program's own; a second click brings
+    // the same window back.
+    void withoutAViewerTheGuideOpensInTheProgramsWindow() {
+        QTemporaryDir program;
+        QTemporaryDir emptyPath;
+        Write(program.filePath("Ampelio.htm"),
+              "<html><body><h1>Ampelio</h1><p>Reading the KV5270.</p></body></html>");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(emptyPath.path()));
+        QWidget mainWindow;
+        GuideOpener opener(&mainWindow);
+        opener.Open(program.path(), QStringLiteral("Ampelio.htm"));
+        qputenv("PATH", path);
+
+        QPointer<GuideWindow> window = opener.Window();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Ampelio - Guide"));
+        QVERIFY(window->toPlainText().contains(QStringLiteral("Reading the KV5270.")));
+        QCOMPARE(window->parentWidget(), &mainWindow);
+        opener.openDocument = [](const QUrl &) { return false; };
+        opener.Open(program.path(), QStringLiteral("Ampelio.htm"));
+        QCOMPARE(opener.Window(), window.data());
+        window->close();
+        QTRY_VERIFY(!window);
     }
 
     void theStarterRunsInTheProgramFolder() {

@@ -168,9 +168,12 @@ private slots:
     void labelsLieBelowTheControls() {
         const QObjectList stacking = m_form->children(); // bottom first
         int overlaps = 0;
+        // The status lines lie behind everything.
+        QCOMPARE(stacking.first(), Control("StatusArea"));
         for (QLabel *label : m_form->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
             for (QWidget *control : m_form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
                 if (qobject_cast<QLabel *>(control) || control->objectName().startsWith("Shape") ||
+                    control == Control("StatusArea") ||
                     !control->geometry().intersects(label->geometry()))
                     continue;
                 ++overlaps;

@@ -1,33 +1,11 @@
 #include "AppFilePath.h"
+#include "OrdinaryUser.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <unistd.h>
-
-namespace {
-
-// Permission checks as an ordinary user would meet them. The check of a folder's write access
-// follows the real user; root may write everywhere, so a test run as root checks as "nobody".
-class AsOrdinaryUser {
-public:
-    AsOrdinaryUser()
-        : m_changed(getuid() == 0 && setresuid(65534, -1, -1) == 0) {}
-    ~AsOrdinaryUser() {
-        if (m_changed && setresuid(0, -1, -1) != 0)
-            qFatal("cannot become root again");
-    }
-    AsOrdinaryUser(const AsOrdinaryUser &) = delete;
-    AsOrdinaryUser &operator=(const AsOrdinaryUser &) = delete;
-
-private:
-    const bool m_changed;
-};
-
-} // namespace
 
 class TestAppFilePath : public QObject {
     Q_OBJECT
@@ -73,7 +51,7 @@ private slots:
         QFile::setPermissions(program, programFolderWritable ? readable | writable : readable);
         QString folder;
         {
-            AsOrdinaryUser user;
+            AsOrdinaryUser user(AsOrdinaryUser::Acts::InChecks);
             folder = ProgramFilesFolder(program, data);
         }
         QCOMPARE(folder, programFolderWritable ? program : data);

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -53,6 +54,7 @@ private slots:
     void activateRaisesTheWindow();
     void clientThatLeavesMidCall();
     void floodOfPokes();
+    void commandsBeforeStartUpHasFinished();
 
 private:
     ProgramFixture &F() { return *m_fixture; }
@@ -115,6 +117,14 @@ void TestDdeCommand::commands_data() {
     // Sent, it would be "S?": the instrument would take a reading nobody asked for.
     QTest::newRow("sign outside the code page")
         << QString::fromUtf8("KV5270 S\xe2\x84\xa6") << "ERR 03" << QStringList() << 0;
+    // Upper case letter by letter, and only into a capital that the line can carry.
+    QTest::newRow("sharp s") << QString::fromUtf8("KV5270 \xc3\x9f?") << "ERR"
+                             << QStringList{"I?", QString::fromUtf8("\xc3\x9f?")} << 0;
+    QTest::newRow("micro sign") << QString::fromUtf8("KV5270 \xc2\xb5x") << "ERR"
+                                << QStringList{"I?", QString::fromUtf8("\xc2\xb5X")} << 0;
+    QTest::newRow("capital in the code page")
+        << QString::fromUtf8("KV5270 \xc3\xbf\xc5\xa1") << "ERR"
+        << QStringList{"I?", QString::fromUtf8("\xc2\x9f\xc2\x8a")} << 0;
     QTest::newRow("megabytes of blanks around S?")
         << QString(1 << 20, ' ') + "KV5270 S?" + QString(1 << 20, ' ') << "0.01234" << measured
         << 1;
@@ -346,6 +356,48 @@ void TestDdeCommand::floodOfPokes() {
         QCOMPARE(DdeClient::Text(DdeClient::Wait(calls.at(i))), expected.at(i % 3));
     QCOMPARE(F().simulator.Commands().size(), 60);
     QVERIFY(F().prompts.shown.isEmpty());
+}
+
+void TestDdeCommand::commandsBeforeStartUpHasFinished() {
+    // A program of its own, on the bus before its start-up, whose parameters file selects the
+    // instrument's port and then fails on the delay: the defaults message waits for the user.
+    m_fixture.reset();
+    Kv5270Simulator instrument;
+    QVERIFY2(instrument.Start(), qPrintable(instrument.ErrorString()));
+    instrument.SetPacing(false);
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    qputenv("AMPELIO_COM1", QFile::encodeName(instrument.TerminalPath()));
+    const auto restoreCom1 = qScopeGuard([] { qunsetenv("AMPELIO_COM1"); });
+    QTemporaryDir files;
+    QFile parameters(files.filePath(QStringLiteral("KV5270.PAR")));
+    QVERIFY(parameters.open(QIODevice::WriteOnly));
+    parameters.write("Ampelio - KV5270 multimeter control software\r\n"
+                     "Title : Measurements parameters\r\n 0 \r\n0\r\n");
+    parameters.close();
+    ScriptedPrompts prompts;
+    Program program(prompts, files.path());
+    QVERIFY2(program.DdeBus().Register(QDBusConnection::sessionBus()),
+             qPrintable(program.DdeBus().ErrorString()));
+    QStringList replies;
+    prompts.whileOpen = [&](const ShownPrompt &) {
+        for (const QString &command : {QStringLiteral("KV5270 S?"), QStringLiteral("KV5270 F?")})
+            replies << Client().PokeRequest(command);
+    };
+    program.Start();
+    prompts.whileOpen = nullptr;
+
+    QCOMPARE(prompts.Messages(),
+             QStringList{"Reading parameters|Bad format of file ,\rdefault values assumed."});
+    QCOMPARE(replies, QStringList(2, QStringLiteral("ERR 02")));
+    QVERIFY(instrument.Commands().isEmpty());
+    QCOMPARE(program.MainWindow().ListCount(), 0);
+    QCOMPARE(program.MainWindow().StatusLines(), QStringList());
+    // Once started, the same command is carried out.
+    instrument.QueueReadings({QStringLiteral("12.34 mV")});
+    QCOMPARE(Client().PokeRequest(QStringLiteral("KV5270 S?")), QStringLiteral("0.01234"));
+    QCOMPARE(program.MainWindow().ListCount(), 1);
+    QCOMPARE(program.AcqState().ListNotSaved, qint16(-1));
 }
 
 QTEST_MAIN(TestDdeCommand)

@@ -47,6 +47,8 @@ private slots:
     void doctorLine();
     void permissionDeniedNamesTheGroup();
     void processesThatVanishAreSkipped();
+    void holderNamesShownAsTheyAre_data();
+    void holderNamesShownAsTheyAre();
 };
 
 enum class Case { Unplugged, Missing, OddName, NotATerminal, Folder, HeldElsewhere, HeldHere };
@@ -207,6 +209,33 @@ void ConnectionDoctorTest::processesThatVanishAreSkipped() {
     QCOMPARE(diagnosis.statusLine, QStringLiteral("In use: holder (100)"));
     QVERIFY2(diagnosis.advice.contains(
                  QStringLiteral("in use by holder (pid 100), a program (pid 400);")),
+             qPrintable(diagnosis.advice));
+}
+
+// A process name is outside text: signs that a format would take as its own stay as they are.
+void ConnectionDoctorTest::holderNamesShownAsTheyAre_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("markers") << QByteArray("%1<%2>");
+    QTest::newRow("markers reversed") << QByteArray("%2%1");
+}
+
+void ConnectionDoctorTest::holderNamesShownAsTheyAre() {
+    QFETCH(QByteArray, name);
+    Kv5270Simulator simulator;
+    QVERIFY2(simulator.Start(), qPrintable(simulator.ErrorString()));
+    RS232 holder;
+    QCOMPARE(holder.OpenComPort(simulator.TerminalPath() + QLatin1Char(':')), qint16(0));
+    QTemporaryDir proc;
+    QVERIFY(QDir().mkpath(proc.filePath(QStringLiteral("100/fd"))));
+    QVERIFY(WriteText(proc.filePath(QStringLiteral("100/comm")), name + '\n'));
+    QVERIFY(QFile::link(simulator.TerminalPath(), proc.filePath(QStringLiteral("100/fd/3"))));
+
+    const ConnectionDoctor doctor(nullptr, proc.path());
+    const Diagnosis diagnosis = doctor.Examine(simulator.TerminalPath() + QLatin1Char(':'));
+    const QString shown = QString::fromLatin1(name);
+    QCOMPARE(diagnosis.statusLine, QStringLiteral("In use: ") + shown + QStringLiteral(" (100)"));
+    QVERIFY2(diagnosis.advice.contains(QStringLiteral("in use by ") + shown +
+                                       QStringLiteral(" (pid 100);")),
              qPrintable(diagnosis.advice));
 }
 

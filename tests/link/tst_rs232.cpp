@@ -26,6 +26,44 @@ int BytesWaiting(int fd) {
     return count;
 }
 
+// A raw terminal that nobody serves: the test itself reads and writes its far end (master).
+struct BareTerminal {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int slave = -1; // kept open, as an instrument's line outlives each opening
+    QString path;
+
+    BareTerminal() {
+        char name[128] = {};
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+            ::ptsname_r(master, name, sizeof name) != 0)
+            return;
+        slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios settings{};
+        if (slave < 0 || ::tcgetattr(slave, &settings) != 0)
+            return;
+        ::cfmakeraw(&settings);
+        if (::tcsetattr(slave, TCSANOW, &settings) == 0)
+            path = QString::fromLocal8Bit(name);
+    }
+    ~BareTerminal() {
+        for (const int fd : {slave, master}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    // What reached the far end so far.
+    QByteArray Received() {
+        char buffer[64];
+        const ssize_t count = ::read(master, buffer, sizeof buffer);
+        if (count > 0)
+            m_received.append(buffer, count);
+        return m_received;
+    }
+
+private:
+    QByteArray m_received;
+};
+
 } // namespace
 
 class Rs232Test : public QObject {
@@ -41,6 +79,7 @@ private slots:
     void readReply_data();
     void readReply();
     void bytesAfterDc1BeginTheNextReply();
+    void openingDropsEarlierRepliesNotEarlierLines();
     void replyWithoutDc1TimesOut();
     void heldPortOpenedAgainGives3();
     void portHeldByThisProgramGives3AndStaysUsable();
@@ -158,6 +197,29 @@ void Rs232Test::bytesAfterDc1BeginTheNextReply() {
     QString reply;
     QCOMPARE(m_serial->ReadReply(reply, complete), quint32(0));
     QCOMPARE(reply, QStringLiteral("DC BEEP-ON"));
+    QCOMPARE(complete, qint16(1));
+}
+
+// A reply that reached the port while nobody held it is not read by the next opening; a line that
+// the last opening sent, and that the far end has not taken yet, still goes out.
+void Rs232Test::openingDropsEarlierRepliesNotEarlierLines() {
+    BareTerminal terminal;
+    QVERIFY(!terminal.path.isEmpty());
+    RS232 first;
+    QCOMPARE(first.OpenComPort(terminal.path + QLatin1Char(':')), qint16(0));
+    QCOMPARE(first.SendLine(QStringLiteral("L1")), quint32(0));
+    first.CloseComPort();
+    QCOMPARE(::write(terminal.master, "OK\x11", 3), ssize_t(3));
+    QTRY_COMPARE(BytesWaiting(terminal.slave), 3);
+
+    RS232 next;
+    QCOMPARE(next.OpenComPort(terminal.path + QLatin1Char(':')), qint16(0));
+    QTRY_COMPARE(terminal.Received(), QByteArray("L1\r"));
+    QCOMPARE(::write(terminal.master, "VOLT\x11", 5), ssize_t(5));
+    qint16 complete = 0;
+    QString reply;
+    QCOMPARE(next.ReadReply(reply, complete), quint32(0));
+    QCOMPARE(reply, QStringLiteral("VOLT"));
     QCOMPARE(complete, qint16(1));
 }
 

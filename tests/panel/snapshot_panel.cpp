@@ -2,6 +2,7 @@
 // look at the layout. Usage: snapshot_panel panel.png [command...], the commands setting the
 // instrument's front panel first (by default AC coupling, beep on, manual range 3 in voltage).
 #include "Ctrl5270.h"
+#include "DarkPalette.h"
 #include "InstrumentSetupFile.h"
 #include "InstrumentState.h"
 #include "LinkFixture.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[]) {
     if (argc < 2)
         return 2;
     QApplication::setFont(ProgramFont());
+    UseSnapshotTheme();
     LinkFixture fixture;
     if (!fixture.Open())
         return 1;

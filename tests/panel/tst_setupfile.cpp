@@ -4,6 +4,8 @@
 #include "InstrumentSetupFile.h"
 #include "InstrumentState.h"
 #include "LinkFixture.h"
+#include "NamedPipe.h"
+#include "OrdinaryUser.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -31,8 +33,10 @@ private slots:
     void saveWithoutFunctionWritesNothing();
     void saveThatCannotOpen();
     void failedWriteKeepsTheEarlierFile();
+    void saveInPlaceInAReadOnlyFolder();
     void restore_data();
     void restore();
+    void restoreFromANamedPipe();
 
 private:
     // Opens the port, reads the state and loads the panel, as opening it does.
@@ -164,6 +168,30 @@ void SetupFileTest::failedWriteKeepsTheEarlierFile() {
     QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files), QStringList{"KV5270.CFG"});
 }
 
+void SetupFileTest::saveInPlaceInAReadOnlyFolder() {
+    WriteFile(Title.toUtf8() + "\r\nOHM\r\nNoMode\r\nAY(AUTO)\r\n4\r\n\r\n");
+    const auto everyone = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto writable =
+        everyone | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const auto searchable =
+        everyone | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(m_file->Path(), writable));
+    QVERIFY(QFile::setPermissions(m_folder.path(), searchable));
+    const auto restore = qScopeGuard([this, searchable] {
+        QFile::setPermissions(m_folder.path(), searchable | QFileDevice::WriteOwner);
+    });
+    m_state->FunctionCode = 1;
+    m_state->ModeCode = 1;
+    m_state->BeepCode = 5;
+    m_state->RangeCode = 3;
+    {
+        AsOrdinaryUser user(AsOrdinaryUser::Acts::InEverything);
+        m_file->SaveInstrumentSetup(Title);
+    }
+    QVERIFY(m_link->prompts.shown.isEmpty());
+    QCOMPARE(FileBytes(), Title.toUtf8() + "\r\nVOLT\r\nDC\r\nAN(MANUEL)\r\n3\r\nBN(BEEP-OFF)\r\n");
+}
+
 void SetupFileTest::restore_data() {
     // The file (null: none), the input at the probes, the answer to the question, the commands
     // sent (queries left out) and the boxes shown.
@@ -224,11 +252,13 @@ void SetupFileTest::restore_data() {
     QTest::newRow("range beyond 16 bits: quiet")
         << lines({Title, "VOLT", "DC", "AN(MANUEL)", "40000", ""}) << 1.2345 << true
         << QStringList() << QStringList();
-    QTest::newRow("manual range beyond the instrument's: quiet")
-        << lines({Title, "VOLT", "DC", "AN(MANUEL)", "32767", ""}) << 1.2345 << true
-        << QStringList() << QStringList();
-    QTest::newRow("manual range 0: quiet") << lines({Title, "VOLT", "DC", "AN(MANUEL)", "0", ""})
-                                           << 1.2345 << true << QStringList() << QStringList();
+    // A manual range that is none of the instrument's ten: everything else is restored, with
+    // no step towards it.
+    for (const char *range : {"0", "-3", "11", "32767"}) {
+        QTest::addRow("unknown manual range %s: no step", range)
+            << lines({Title, "VOLT", "DC", "AN(MANUEL)", range, "BY(BEEP-ON)"}) << 1.2345 << true
+            << QStringList{"VO", "DC", "AN", "BY"} << question("VOLT, DC, AN(MANUEL)");
+    }
     QTest::newRow("other title") << lines({"Another program", "VOLT", "DC", "AY(AUTO)", "2", ""})
                                  << 1.2345 << true << QStringList()
                                  << QStringList{"Restoring|Bad format of file ,"};
@@ -253,6 +283,16 @@ void SetupFileTest::restore() {
     m_panel->findChild<QPushButton *>(QStringLiteral("BoutonRestore"))->click();
     QTEST(CommandsSent(), "sent");
     QTEST(m_link->prompts.Messages(), "boxes");
+}
+
+void SetupFileTest::restoreFromANamedPipe() {
+    OpenPanel();
+    NamedPipe pipe(m_file->Path());
+    QVERIFY(pipe.IsMade());
+    m_panel->findChild<QPushButton *>(QStringLiteral("BoutonRestore"))->click();
+    QVERIFY(!pipe.WasWaitedOn());
+    QCOMPARE(m_link->prompts.Messages(), QStringList{"Restoring|" + AccessFailed});
+    QVERIFY(CommandsSent().isEmpty());
 }
 
 QTEST_MAIN(SetupFileTest)

@@ -1,5 +1,6 @@
 // Not a test: runs a short series against the simulated instrument (its readings wander) with
 // both thresholds set, and saves a picture of the plot window. Usage: snapshot_plot plot.png
+#include "DarkPalette.h"
 #include "Kv5270Simulator.h"
 #include "Program.h"
 #include "ProgramFont.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[]) {
     if (argc < 2)
         return 2;
     QApplication::setFont(ProgramFont());
+    UseSnapshotTheme();
     Kv5270Simulator simulator;
     if (!simulator.Start())
         return 1;

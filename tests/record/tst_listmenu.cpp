@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -140,6 +141,12 @@ void TestListMenu::exportReadsBack() {
     F().program->ListMenu().ExportCsv();
     QCOMPARE(F().prompts.shown.size(), 1);
     QCOMPARE(F().prompts.shown.first().kind, ShownPrompt::Kind::SaveFile);
+    // Offered in the folder where lists are stored, under a name of its own.
+    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(F().filesFolder.path()) +
+                                "/measurements-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.csv$")
+                 .match(F().prompts.shown.first().text)
+                 .hasMatch(),
+             qPrintable(F().prompts.shown.first().text));
 
     QFile file(m_folder.filePath(writtenName));
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,7 +1,8 @@
 // The recorder through the real program and the simulated instrument: what a series writes,
-// a folder that cannot be written, the list given back after an abnormal end (the program
-// killed midway included) and what ends that offer.
+// a folder that cannot be written, a recording removed midway, a full disk, the list given back
+// after an abnormal end (the program killed midway included) and what ends that offer.
 #include "CsvText.h"
+#include "FileSizeLimit.h"
 #include "ProgramFixture.h"
 #include "Recorder.h"
 
@@ -12,13 +13,19 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
 const QString Tab = QStringLiteral("\t");
 const QString RecoveryTitle = QStringLiteral("Recovering measurements");
+const QString MadeAgain = QStringLiteral("Recording made again after its removal");
 
 QStringList RecordingNames(const QString &folder, const QString &pattern) {
     return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
@@ -40,6 +47,10 @@ private slots:
     void seriesRecorded_data();
     void seriesRecorded();
     void unwritableFolderTurnsRecordingOff();
+    void fullDiskTurnsRecordingOff_data();
+    void fullDiskTurnsRecordingOff();
+    void removedRecordingMadeAgain_data();
+    void removedRecordingMadeAgain();
     void unstoredListOffered_data();
     void unstoredListOffered();
     void offerComesAfterStartupMessages();
@@ -53,6 +64,7 @@ private:
     // The program ends without its exit sequence and starts again on the same folder.
     void Restart();
     int RecoveryQuestions() const;
+    int StatusLinesWith(const QString &text);
 
     std::unique_ptr<ProgramFixture> m_fixture;
 };
@@ -82,6 +94,10 @@ int TestRecording::RecoveryQuestions() const {
     return int(
         std::count_if(m_fixture->prompts.shown.cbegin(), m_fixture->prompts.shown.cend(),
                       [](const ShownPrompt &shown) { return shown.title == RecoveryTitle; }));
+}
+
+int TestRecording::StatusLinesWith(const QString &text) {
+    return int(F().Window().StatusLines().count(text));
 }
 
 void TestRecording::seriesRecorded_data() {
@@ -179,6 +195,122 @@ void TestRecording::unwritableFolderTurnsRecordingOff() {
     QCOMPARE(F().Window().StatusLines().last(), QStringLiteral("Ready"));
     QVERIFY(F().prompts.shown.isEmpty());
     QCOMPARE(F().program->ListData().Readings().size(), 2);
+}
+
+void TestRecording::fullDiskTurnsRecordingOff_data() {
+    QTest::addColumn<bool>("fileSystem"); // a small file system filled up, else a size limit
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file system full") << true << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QTest::newRow("file size limit") << false << QString::fromLocal8Bit(std::strerror(EFBIG));
+}
+
+void TestRecording::fullDiskTurnsRecordingOff() {
+    QFETCH(bool, fileSystem);
+    QFETCH(QString, reason);
+    QVERIFY(QDir().mkpath(Folder()));
+    const QByteArray folder = QFile::encodeName(Folder());
+    std::optional<FileSizeLimit> limit;
+    if (fileSystem && ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=16k") != 0)
+        QSKIP("mounting a small file system needs root");
+    const auto unmount = qScopeGuard([&] {
+        limit.reset();
+        if (fileSystem)
+            ::umount2(folder.constData(), MNT_DETACH);
+    });
+    if (fileSystem) {
+        // Today's one-shots recording ends a few bytes short of its block and the rest of the
+        // file system is taken: the next lines find room for their first bytes only.
+        QFile recording(Folder() + QStringLiteral("/one-shots-") +
+                        QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv"));
+        QVERIFY(recording.open(QIODevice::WriteOnly));
+        QVERIFY(recording.write("# " + QByteArray(4084, 'x') + "\r\n") == 4088);
+        recording.close();
+        QFile filler(Folder() + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(4096, 'x')) > 0) {
+        }
+    } else {
+        QVERIFY(limit.emplace(10).IsActive());
+    }
+
+    // Said once: the next one-shot clears the status area and has nothing more to say.
+    const QString off = QStringLiteral("Recording is off: ") + reason;
+    F().TakeOneShots({QStringLiteral("1.5 V")});
+    QCOMPARE(StatusLinesWith(off), 1);
+    F().TakeOneShots({QStringLiteral("2.5 V")});
+    limit.reset();
+    QCOMPARE(StatusLinesWith(off), 0);
+    QCOMPARE(F().ListLines(), QStringList({"1.5" + Tab + "1", "2.5" + Tab + "2"}));
+    QVERIFY(F().prompts.shown.isEmpty());
+}
+
+void TestRecording::removedRecordingMadeAgain_data() {
+    QTest::addColumn<bool>("series");
+    QTest::addColumn<QString>("removal");
+    QTest::newRow("one-shots, folder removed") << false << "folder";
+    QTest::newRow("one-shots, file removed") << false << "file";
+    QTest::newRow("one-shots, folder moved away") << false << "move";
+    QTest::newRow("series, folder removed") << true << "folder";
+}
+
+void TestRecording::removedRecordingMadeAgain() {
+    QFETCH(bool, series);
+    QFETCH(QString, removal);
+    const QString pattern =
+        series ? QStringLiteral("series-*.csv") : QStringLiteral("one-shots-*.csv");
+    const auto remove = [&] {
+        const QStringList names = RecordingNames(Folder(), pattern);
+        QCOMPARE(names.size(), 1);
+        if (removal == QLatin1String("file"))
+            QVERIFY(QFile::remove(Folder() + '/' + names.first()));
+        else if (removal == QLatin1String("move"))
+            QVERIFY(QDir().rename(Folder(), Folder() + QStringLiteral("-moved")));
+        else
+            QVERIFY(QDir(Folder()).removeRecursively());
+    };
+    if (series) {
+        QStringList readings;
+        for (int i = 1; i <= 5; ++i)
+            readings << QString::number(i) + QStringLiteral(".5 V");
+        F().simulator.QueueReadings(readings);
+        F().Child<QCheckBox>("OneShootOption")->setChecked(false);
+        F().Entry("ZCompteMesures")->setText(QStringLiteral("5"));
+        F().Entry("ZTemps2Mesures")->setText(QStringLiteral("1"));
+        F().ClickRun();
+        // Readings come a second apart: the removal falls between two of them.
+        QTRY_VERIFY_WITH_TIMEOUT(F().ListLines().size() >= 2, 20000);
+        remove();
+        QTRY_COMPARE_WITH_TIMEOUT(F().program->AcqState().AcqRunning, qint16(0), 30000);
+        QCOMPARE(StatusLinesWith(MadeAgain), 1);
+    } else {
+        F().TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V")});
+        remove();
+        F().TakeOneShots({QStringLiteral("3.5 V")});
+        QCOMPARE(StatusLinesWith(MadeAgain), 1);
+        // Said once: the next one-shot clears the status area and has nothing more to say.
+        F().TakeOneShots({QStringLiteral("4.5 V")});
+        QCOMPARE(StatusLinesWith(MadeAgain), 0);
+    }
+    const QStringList lines = F().ListLines();
+    QCOMPARE(lines.size(), series ? 5 : 4);
+    QVERIFY(F().Window().StatusLines().filter(QStringLiteral("Recording is off")).isEmpty());
+
+    // The file made again holds its header and every line of the list.
+    const QStringList names = RecordingNames(Folder(), pattern);
+    QCOMPARE(names.size(), 1);
+    const QList<QByteArray> fileLines = ReadAll(Folder() + '/' + names.first()).split('\n');
+    QVERIFY(fileLines.contains("# port: " + F().simulator.TerminalPath().toUtf8() + '\r'));
+    QStringList recorded;
+    for (const RecordedReading &reading :
+         ParseReadings(ReadAll(Folder() + '/' + names.first()), series))
+        recorded << reading.listLine;
+    QCOMPARE(recorded, lines);
+
+    // After an abnormal end, the whole list comes back.
+    F().prompts.answers = {PromptAnswer::Yes};
+    Restart();
+    QCOMPARE(RecoveryQuestions(), 1);
+    QCOMPARE(F().ListLines(), lines);
 }
 
 void TestRecording::unstoredListOffered_data() {

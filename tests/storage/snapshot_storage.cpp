@@ -1,6 +1,7 @@
 // Not a test: saves pictures of the first start's two messages and of the file chooser, shown
 // by the real program with its real dialogs, for a look at them.
 // Usage: snapshot_storage folder-for-the-pictures
+#include "DarkPalette.h"
 #include "Program.h"
 #include "ProgramFont.h"
 #include "QtPrompts.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[]) {
         return 2;
     const QDir pictures(QString::fromLocal8Bit(argv[1]));
     QApplication::setFont(ProgramFont());
+    UseSnapshotTheme();
 
     QTemporaryDir files;
     QDir(files.path()).mkpath(QStringLiteral("bench/2026"));

@@ -2,6 +2,7 @@
 // without a header, the questions, the chooser's outcome, the error messages, and an earlier
 // file kept whole when writing fails.
 #include "FileSizeLimit.h"
+#include "NamedPipe.h"
 #include "ProgramFixture.h"
 
 #include <QDialog>
@@ -68,6 +69,21 @@ private slots:
         QVERIFY(F().Start());
     }
     void cleanup() { m_fixture.reset(); }
+
+    // The chooser has gone once the list is stored: the status area says where it went.
+    void theStatusAreaSaysWhereTheListWent() {
+        TakeOneShots(1);
+        const QStringList before = F().Window().StatusLines();
+        ChooseName(QStringLiteral("bench.msu"));
+        F().prompts.answers = {PromptAnswer::No};
+        F().Child<QPushButton>("BoutonSauve")->click();
+        QCOMPARE(F().Window().StatusLines(), before + QStringList("Stored in bench.msu"));
+        QCOMPARE(F().Window().Status().LineToolTip(before.size()), FilePath("bench.msu"));
+        // A store cancelled in the chooser says nothing.
+        F().prompts.whileModalShown = [](QDialog &) {};
+        F().Child<QPushButton>("BoutonSauve")->click();
+        QCOMPARE(F().Window().StatusLines().size(), before.size() + 1);
+    }
 
     void threeOneShots_data() {
         QTest::addColumn<PromptAnswer>("header");
@@ -184,17 +200,25 @@ private slots:
 
     void nameThatCannotBeOpened_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("empty name: the folder itself") << QString();
-        QTest::newRow("a folder's name") << QStringLiteral("archive");
-        QTest::newRow("a name the file system refuses") << QString(300, QLatin1Char('x'));
+        QTest::addColumn<bool>("pipe"); // the name is a named pipe's
+        QTest::newRow("empty name: the folder itself") << QString() << false;
+        QTest::newRow("a folder's name") << QStringLiteral("archive") << false;
+        QTest::newRow("a name the file system refuses") << QString(300, QLatin1Char('x')) << false;
+        QTest::newRow("a named pipe's name") << QStringLiteral("pipe.MSU") << true;
     }
     void nameThatCannotBeOpened() {
         QFETCH(QString, name);
+        QFETCH(bool, pipe);
         QVERIFY(QDir(F().filesFolder.path()).mkdir(QStringLiteral("archive")));
         TakeOneShots(1);
         ChooseName(name);
-        QCOMPARE(F().program->Store().BoutonSauveClick(), StoreOutcome::Failed);
         const QString path = F().filesFolder.path() + QLatin1Char('/') + name;
+        std::optional<NamedPipe> namedPipe;
+        if (pipe)
+            QVERIFY(namedPipe.emplace(path).IsMade());
+        QCOMPARE(F().program->Store().BoutonSauveClick(), StoreOutcome::Failed);
+        if (namedPipe)
+            QVERIFY(!namedPipe->WasWaitedOn());
         QCOMPARE(F().prompts.Messages(),
                  QStringList{"Storing measures|Can't open the file : " + path});
         QCOMPARE(F().prompts.shown.last().icon, PromptIcon::Critical);

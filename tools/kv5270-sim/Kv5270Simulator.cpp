@@ -321,7 +321,9 @@ void Kv5270Simulator::HandleCommand(const QByteArray &line, Clock::time_point ar
         observer(received);
     if (!replying && !hangUp)
         return;
-    const auto start = arrival + std::chrono::milliseconds(delayMs);
+    // One command at a time, as the instrument works: the reply to a line that came with
+    // another begins once the reply before it is out, after the same delay.
+    const auto start = std::max(arrival, m_replyEnd) + std::chrono::milliseconds(delayMs);
     if (hangUp) {
         // Half the reply, then the line goes dead.
         SendReply(reply.left(reply.size() / 2), start, paced);
@@ -329,6 +331,9 @@ void Kv5270Simulator::HandleCommand(const QByteArray &line, Clock::time_point ar
         return;
     }
     SendReply(reply, start, paced);
+    m_replyEnd =
+        paced ? std::chrono::time_point_cast<Clock::duration>(start + ByteTime * reply.size())
+              : Clock::now();
 }
 
 QByteArray Kv5270Simulator::ReplyBytes(const QByteArray &line, bool dc1, bool noisy) {

@@ -99,6 +99,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_hungUp{false};
+    // When the last reply was out; the serving thread's own.
+    Clock::time_point m_replyEnd;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_commandArrived;

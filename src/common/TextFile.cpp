@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include "PlainFile.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -8,17 +10,7 @@ namespace {
 // rather than read into memory whole.
 constexpr qint64 MaxLineBytes = 1 << 20;
 
-// A plain file, or the name of none yet; a folder, a device or a pipe is neither.
-bool IsPlainFileName(const QString &path) {
-    const QFileInfo info(path);
-    return info.isFile() || !info.exists();
-}
-
 } // namespace
-
-bool OpenForReading(QFile &file) {
-    return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
-}
 
 std::optional<QString> LineReader::Next() {
     if (m_failed || m_file.atEnd()) {
@@ -38,30 +30,45 @@ std::optional<QString> LineReader::Next() {
     return QString::fromUtf8(line);
 }
 
+TextFileWriter::TextFileWriter(const QString &path)
+    : m_file(path) {
+    m_file.setDirectWriteFallback(true);
+}
+
 bool TextFileWriter::Open() {
     const QString path = m_file.fileName();
-    // A device or a pipe would be replaced by a plain file, not written to.
-    if (!IsPlainFileName(path))
+    // A device or a pipe would be replaced by a plain file, or opened in place, which can block.
+    if (!IsPlainFileName(path)) {
+        m_error = NotPlainFile;
         return false;
+    }
     // The temporary file beside it says nothing of whether the file system takes the name
     // itself (too long, a character it refuses): a new name is tried first.
     if (!QFileInfo::exists(path)) {
         QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            m_error = probe.errorString();
             return false;
+        }
         probe.remove();
     }
     return m_file.open(QIODevice::WriteOnly);
 }
 
 void TextFileWriter::WriteLine(const QString &text) {
+    Write(text.toUtf8() + "\r\n");
+}
+
+void TextFileWriter::Write(const QByteArray &lines) {
     // The file remembers a failed write and then refuses to replace the old file.
-    m_file.write(text.toUtf8() + "\r\n");
+    m_file.write(lines);
 }
 
 bool TextFileWriter::Commit() {
     // The last buffered lines reach the disk here; their failure must keep the old file too.
-    if (!m_file.flush())
+    if (!m_file.flush()) {
+        m_error = m_file.errorString();
         m_file.cancelWriting();
+    }
     return m_file.commit();
 }

@@ -1,0 +1,34 @@
+#include "ChartPalette.h"
+
+#include <QAbstractAxis>
+#include <QChart>
+#include <QLegend>
+#include <QPalette>
+
+namespace {
+
+// A colour between background and text: share 0 is the background, 1 the text.
+QColor Between(const QColor &background, const QColor &text, qreal share) {
+    return QColor::fromRgbF(background.redF() + (text.redF() - background.redF()) * share,
+                            background.greenF() + (text.greenF() - background.greenF()) * share,
+                            background.blueF() + (text.blueF() - background.blueF()) * share);
+}
+
+} // namespace
+
+void ApplyPalette(QChart &chart, const QPalette &palette) {
+    const QColor background = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    chart.setBackgroundBrush(background);
+    chart.setPlotAreaBackgroundVisible(false);
+    chart.setTitleBrush(text);
+    chart.legend()->setLabelColor(text);
+    const QList<QAbstractAxis *> axes = chart.axes();
+    for (QAbstractAxis *axis : axes) {
+        axis->setLabelsColor(text);
+        axis->setTitleBrush(text);
+        axis->setLinePenColor(Between(background, text, 0.5));
+        axis->setGridLineColor(Between(background, text, 0.15));
+        axis->setMinorGridLineColor(Between(background, text, 0.08));
+    }
+}
