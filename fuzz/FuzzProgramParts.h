@@ -34,6 +34,7 @@ public:
     }
     int ShowModal(QDialog &) override { return 0; } // rejected
     QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
     void ShowWaitPointer() override {}
     void RestorePointer() override {}
 };

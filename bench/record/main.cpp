@@ -3,20 +3,27 @@
 // line written and handed to the disk) and the plot and statistics, drawing included. The timed
 // readings come 50 ms apart with the event loop running between them (a series spaces them a
 // second or more), so that each finds the disk and the list done with the one before, as in use.
+// Then, with the list full, times each zoom (a notch of the wheel, in, then out again) and each
+// step of a drag from the event to the plot drawn again; and the first opening of the plot
+// window, which opens its library.
 //
 // Usage: bench-record [timed readings, default 200]
-// Last line: "ms per reading, recorder + plot at 32767 points: N" (the median).
+// Lines: "zoom ms at 32767 points: median N, slowest N", the same for "pan"; last line:
+// "ms per reading, recorder + plot at 32767 points: N" (the median).
 
 #include "Acquisition.h"
+#include "PlotProbe.h"
 #include "Program.h"
 #include "ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +45,65 @@ TakenReading Reading(int index, TakenReading::Kind kind) {
 double Median(QList<double> values) {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+// Counts the paintings of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Milliseconds from the user's action to the plot painted again.
+template <class Action> double UntilDrawn(PaintCounter &counter, Action &&action) {
+    const int before = counter.paints;
+    QElapsedTimer clock;
+    clock.start();
+    action();
+    while (counter.paints == before && clock.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void Report(QTextStream &out, const char *what, const QList<double> &costs) {
+    out << what << " ms at 32767 points: median " << QString::number(Median(costs), 'f', 2)
+        << ", slowest " << QString::number(*std::max_element(costs.begin(), costs.end()), 'f', 2)
+        << " (" << costs.size() << " steps)\n";
+}
+
+void TimeZoomAndPan(QWidget *plot, QTextStream &out) {
+    QWidget *viewport = PlotProbe::View(plot)->viewport();
+    PaintCounter counter;
+    viewport->installEventFilter(&counter);
+    const QPointF middle = PlotProbe::PlotArea(plot).center();
+    const auto wheel = [&](int notches) {
+        QWheelEvent event(middle, viewport->mapToGlobal(middle), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const auto mouse = [&](QEvent::Type type, const QPointF &at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    // From all readings in view down to a few hundred, and back.
+    QList<double> zooms;
+    for (const int notches : {1, -1}) {
+        for (int step = 0; step < 20; ++step)
+            zooms << UntilDrawn(counter, [&] { wheel(notches); });
+    }
+    Report(out, "zoom", zooms);
+    QList<double> pans;
+    mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    for (int step = 1; step <= 40; ++step)
+        pans << UntilDrawn(counter, [&] {
+            mouse(QEvent::MouseMove, middle - QPointF(5 * step, 0), Qt::LeftButton);
+        });
+    mouse(QEvent::MouseButtonRelease, middle - QPointF(200, 0), Qt::NoButton);
+    Report(out, "pan", pans);
 }
 
 } // namespace
@@ -62,7 +128,10 @@ int main(int argc, char *argv[]) {
     Program program(prompts);
     program.Start();
     MainForm &window = program.MainWindow();
+    QElapsedTimer clock;
+    clock.start();
     program.ListMenu().ShowPlot();
+    out << "first plot opened in " << clock.elapsed() << " ms, its library loaded\n";
     ReadingObserver &log = program.ReadingLog();
 
     const int total = Acquisition::MaxListLines;
@@ -73,8 +142,7 @@ int main(int argc, char *argv[]) {
         log.ReadingTaken(taken);
     };
 
-    QElapsedTimer clock;
-    clock.start();
+    clock.restart();
     for (int index = 0; index < total - timed; ++index)
         add(index);
     QEventLoop settle;
@@ -106,9 +174,10 @@ int main(int argc, char *argv[]) {
     out << "median ms: list line " << Median(listCosts) << ", recorder and plot data "
         << Median(recordCosts) << ", drawing " << Median(drawCosts) << '\n';
     out << "list lines " << window.ListCount() << ", plot points "
-        << program.ListMenu().Plot()->CurvePoints().size() << ", recording "
-        << (program.Recording().IsOff() ? "off" : "on") << '\n';
+        << PlotProbe::Points(program.ListMenu().Plot(), QStringLiteral("Measurements")).size()
+        << ", recording " << (program.Recording().IsOff() ? "off" : "on") << '\n';
     out << "slowest ms " << *std::max_element(costs.begin(), costs.end()) << '\n';
+    TimeZoomAndPan(program.ListMenu().Plot(), out);
     out << "ms per reading, recorder + plot at 32767 points: "
         << QString::number(Median(costs), 'f', 3) << '\n';
     return program.Recording().IsOff() ? 1 : 0;

@@ -3,6 +3,8 @@
 #include "AppFilePath.h"
 #include "CsvExport.h"
 #include "ListReadings.h"
+#include "PlotLoader.h"
+#include "PlotPlugin.h"
 #include "Prompts.h"
 
 #include <QApplication>
@@ -31,6 +33,7 @@ ListContextMenu::ListContextMenu(QListWidget &list, const ListReadings &readings
     m_copy = m_menu->addAction(QStringLiteral("Copy"), this, &ListContextMenu::Copy);
     m_export = m_menu->addAction(QStringLiteral("Export CSV…"), this, &ListContextMenu::ExportCsv);
     m_menu->addAction(QStringLiteral("Plot…"), this, &ListContextMenu::ShowPlot);
+    m_menu->addAction(QStringLiteral("Open recording…"), this, &ListContextMenu::OpenRecording);
 
     // Several lines can be selected for copying (Shift, Ctrl, Ctrl+A).
     m_list.setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -79,10 +82,35 @@ void ListContextMenu::ExportCsv() {
                                  error);
 }
 
+PlotPlugin *ListContextMenu::Plugin() {
+    QString error;
+    PlotPlugin *plugin =
+        LoadPlotPlugin(PlotLibraryPath(QCoreApplication::applicationDirPath()), &error);
+    if (!plugin)
+        m_prompts.MessageBox(PromptIcon::Critical, PromptButtons::Ok, QStringLiteral("Plot"),
+                             QStringLiteral("The plot cannot be shown: ") + error);
+    return plugin;
+}
+
 void ListContextMenu::ShowPlot() {
-    if (!m_plot)
-        m_plot = new PlotWindow(m_readings, m_thresholds, m_prompts, m_list.window());
-    m_plot->show();
-    m_plot->raise();
-    m_plot->activateWindow();
+    if (!m_plotWindow) {
+        PlotPlugin *plugin = Plugin();
+        if (!plugin)
+            return;
+        m_plot =
+            plugin->CreateListPlot(m_readings.Readings(), m_thresholds, m_prompts, m_list.window());
+        m_plotWindow = m_plot->Window();
+        // Through the window, so that the connections end with it.
+        connect(&m_readings, &ListReadings::ReadingAdded, m_plotWindow,
+                [this](const RecordedReading &reading) { m_plot->Add(reading); });
+        connect(&m_readings, &ListReadings::Cleared, m_plotWindow, [this] { m_plot->Clear(); });
+    }
+    m_plotWindow->show();
+    m_plotWindow->raise();
+    m_plotWindow->activateWindow();
+}
+
+void ListContextMenu::OpenRecording() {
+    if (PlotPlugin *plugin = Plugin())
+        plugin->OpenRecording(m_prompts, m_list.window());
 }

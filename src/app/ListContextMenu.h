@@ -1,14 +1,18 @@
 // The measurement list's context menu (right click, or the Menu key): copy the selected lines
-// (or all) as text, export the list's readings as CSV, open the live plot.
+// (or all) as text, export the list's readings as CSV, open the live plot, open a recording in a
+// plot window of its own.
 #pragma once
 
-#include "PlotWindow.h"
+#include "PlotThresholds.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
+class ListPlot;
 class ListReadings;
+class PlotPlugin;
 class Prompts;
 class QAction;
 class QListWidget;
@@ -23,14 +27,17 @@ public:
 
     QMenu &Menu() { return *m_menu; }
     // The plot window once opened, else null.
-    PlotWindow *Plot() { return m_plot; }
+    QWidget *Plot() { return m_plotWindow; }
 
     void Copy();
     void ExportCsv();
     void ShowPlot();
+    void OpenRecording();
 
 private:
     void Popup(const QPoint &position);
+    // The plot windows' library, opened on first use; null when it cannot be (said).
+    PlotPlugin *Plugin();
 
     QListWidget &m_list;
     const ListReadings &m_readings;
@@ -41,5 +48,6 @@ private:
     QAction *m_copy = nullptr;
     QAction *m_export = nullptr;
     // A child window of the main window: it closes with it and never keeps the program alive.
-    PlotWindow *m_plot = nullptr;
+    ListPlot *m_plot = nullptr;
+    QPointer<QWidget> m_plotWindow;
 };

@@ -1,6 +1,8 @@
 #include "MainForm.h"
 
+#include "AboutBox.h"
 #include "CaptionLeftCheckBox.h"
+#include "EntryBoxEvents.h"
 #include "FormLayout.h"
 #include "InstrumentPicture.h"
 #include "MainFormAccessibility.h"
@@ -15,17 +17,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFocusEvent>
 #include <QFrame>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScopedValueRollback>
-#include <QScreen>
-#include <QStyle>
 #include <QTimer>
 
 #include <limits>
@@ -69,6 +65,7 @@ MainForm::MainForm(Prompts &prompts, QWidget *parent)
     , m_prompts(prompts)
     , m_guide(this) {
     setObjectName(QStringLiteral("MAINFORM"));
+    m_centring = new WindowCentring(*this);
     setFixedSize(FromTwips(0, 0, 8970, 5370).size());
     CreateControls();
     SetColoursAndFonts();
@@ -145,10 +142,10 @@ void MainForm::CreateControls() {
     // A coarse timer may stray by 5% of its interval; a series must keep its nominal pace.
     m_timerAcq->setTimerType(Qt::PreciseTimer);
 
-    m_lockedControls = {m_picture5270,    m_boutonSauve,    m_comboComx,   m_zCompteMesures,
-                        m_zTemps2Mesures, m_oneShootOption, m_aboutButtom, m_boutonAide,
-                        m_zValMax,        m_zValMin,        m_checkVMax,   m_checkVMin,
-                        m_choixAction};
+    m_controlLock = std::make_unique<ControlLock>(
+        *this, QList<QWidget *>{m_picture5270, m_boutonSauve, m_comboComx, m_zCompteMesures,
+                                m_zTemps2Mesures, m_oneShootOption, m_aboutButtom, m_boutonAide,
+                                m_zValMax, m_zValMin, m_checkVMax, m_checkVMin, m_choixAction});
 }
 
 void MainForm::SetColoursAndFonts() {
@@ -194,16 +191,21 @@ void MainForm::ConnectEvents() {
     connect(m_boutonRun, &QPushButton::clicked, this, &MainForm::RunClicked);
     connect(m_boutonSauve, &QPushButton::clicked, this, &MainForm::StoreClicked);
     connect(m_picture5270, &PictureBox::clicked, this, &MainForm::PictureClicked);
-    connect(m_aboutButtom, &QPushButton::clicked, this, &MainForm::ShowAbout);
+    connect(m_aboutButtom, &QPushButton::clicked, this, [this] { ShowAbout(m_prompts); });
     connect(m_boutonAide, &QPushButton::clicked, this, &MainForm::OpenGuide);
     // toggled, not clicked: the program's own changes of the box run the same handling.
     connect(m_oneShootOption, &QCheckBox::toggled, this, &MainForm::OneShotClicked);
     connect(m_timerAcq, &QTimer::timeout, this, &MainForm::TimerTick);
+    QHash<QLineEdit *, EntryBox> boxes;
     for (const EntryBox box : {EntryBox::Max, EntryBox::Min, EntryBox::Count, EntryBox::Delay}) {
         QLineEdit *entry = Entry(box);
         connect(entry, &QLineEdit::textChanged, this, [this, box] { emit EntryChanged(box); });
-        entry->installEventFilter(this);
+        boxes.insert(entry, box);
     }
+    auto *entryEvents = new EntryBoxEvents(
+        boxes, [this] { return m_controlLock->MovesFocus(); }, this);
+    connect(entryEvents, &EntryBoxEvents::LostFocus, this, &MainForm::EntryLostFocus);
+    connect(entryEvents, &EntryBoxEvents::EnterPressed, this, &MainForm::EntryEnterPressed);
     connect(m_zoneDde, &QLineEdit::textChanged, this, &MainForm::ZoneDdeChange);
 }
 
@@ -211,28 +213,6 @@ void MainForm::ZoneDdeChange(const QString &text) {
     emit DdeItemTextChanged(text);
     if (DdeWriting == 0)
         emit DdeItemChanged();
-}
-
-bool MainForm::eventFilter(QObject *watched, QEvent *event) {
-    for (const EntryBox box : {EntryBox::Max, EntryBox::Min, EntryBox::Count, EntryBox::Delay}) {
-        if (watched != Entry(box))
-            continue;
-        if (event->type() == QEvent::FocusOut) {
-            // The window losing activation or a popup opening is not the user leaving the box.
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                !m_lockingMovesFocus)
-                emit EntryLostFocus(box);
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                emit EntryEnterPressed(box);
-                return true;
-            }
-        }
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void MainForm::FillMainFormText() {
@@ -261,27 +241,9 @@ void MainForm::FillMainFormText() {
 
 void MainForm::ShowCentred() {
     show();
-    CentreFrame();
-    m_centreWhenActivated = true;
+    m_centring->CentreShown();
     activateWindow();
     m_comboComx->setFocus(Qt::OtherFocusReason);
-}
-
-void MainForm::CentreFrame() {
-    // move() places the frame, which the window manager's title bar and borders are part of.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
-                                 screen->availableGeometry())
-                 .topLeft());
-}
-
-void MainForm::changeEvent(QEvent *event) {
-    // The frame's size is sure only once the window manager has put the window up.
-    if (event->type() == QEvent::ActivationChange && m_centreWhenActivated && isActiveWindow()) {
-        m_centreWhenActivated = false;
-        CentreFrame();
-    }
-    QWidget::changeEvent(event);
 }
 
 QPoint MainForm::StatusLinePosition(int k) const {
@@ -325,25 +287,11 @@ void MainForm::PokeDdeItem(const QString &text) {
 }
 
 void MainForm::LockMainControls() {
-    // Disabling the box that holds the focus moves the focus on: that is not the user leaving
-    // the box, so no check may run (a DDE command must not show a box or rewrite an entry).
-    const QScopedValueRollback<bool> locking(m_lockingMovesFocus, true);
-    if (!m_focusBeforeLock)
-        m_focusBeforeLock = focusWidget();
-    for (QWidget *control : std::as_const(m_lockedControls))
-        control->setEnabled(false);
-    m_focusAfterLock = focusWidget();
+    m_controlLock->Lock();
 }
 
 void MainForm::UnlockMainControls() {
-    const QScopedValueRollback<bool> locking(m_lockingMovesFocus, true);
-    for (QWidget *control : std::as_const(m_lockedControls))
-        control->setEnabled(true);
-    // Back where the user left it, unless the user has put it elsewhere meanwhile.
-    if (m_focusBeforeLock && focusWidget() == m_focusAfterLock)
-        m_focusBeforeLock->setFocus(Qt::OtherFocusReason);
-    m_focusBeforeLock = nullptr;
-    m_focusAfterLock = nullptr;
+    m_controlLock->Unlock();
 }
 
 QString MainForm::PortText() const {
@@ -454,14 +402,6 @@ QStringList MainForm::ListLines() const {
     for (int row = 0; row < m_listMesures->count(); ++row)
         lines << m_listMesures->item(row)->text();
     return lines;
-}
-
-void MainForm::ShowAbout() {
-    const QString text = QStringLiteral("KV5270 remote control software") + QLatin1Char('\r') +
-                         QStringLiteral("via a micro-computer serial port,") + QLatin1Char('\r') +
-                         QStringLiteral("Version 1.20 - Windows 95/98/Me/2000/XP,");
-    m_prompts.MessageBox(PromptIcon::Information, PromptButtons::Ok,
-                         QStringLiteral("About - ") + ProductName(), text);
 }
 
 void MainForm::OpenGuide() {

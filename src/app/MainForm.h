@@ -3,16 +3,18 @@
 #pragma once
 
 #include "AcquisitionView.h"
+#include "ControlLock.h"
 #include "ControlPanel.h"
 #include "DdeItem.h"
 #include "GuideOpener.h"
 #include "MainWindowServices.h"
 #include "StatusArea.h"
 #include "StorageView.h"
+#include "WindowCentring.h"
 
-#include <QList>
-#include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 class Prompts;
 class PictureBox;
@@ -116,17 +118,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Centres the window on the screen as a whole, frame included.
-    void CentreFrame();
     void CreateControls();
     void SetColoursAndFonts();
     void SetTabOrder();
     void ConnectEvents();
-    void ShowAbout();
     void OpenGuide();
     void ZoneDdeChange(const QString &text);
     QLineEdit *Entry(EntryBox box) const;
@@ -163,13 +160,7 @@ private:
     QLabel *m_labelVMin = nullptr;
     QTimer *m_timerAcq = nullptr;
 
-    // The entry controls that an acquisition disables, in their locking order.
-    QList<QWidget *> m_lockedControls;
-    // Set until the shown window is first activated, when its frame is known.
-    bool m_centreWhenActivated = false;
-    // True while locking or unlocking moves the focus: no entry check runs then.
-    bool m_lockingMovesFocus = false;
-    // Where the focus was when the controls were locked, and where the locking put it.
-    QPointer<QWidget> m_focusBeforeLock;
-    QPointer<QWidget> m_focusAfterLock;
+    // The entry controls that an acquisition disables, and the focus that they move.
+    std::unique_ptr<ControlLock> m_controlLock;
+    WindowCentring *m_centring = nullptr;
 };

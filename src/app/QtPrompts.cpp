@@ -112,6 +112,11 @@ QString QtPrompts::SaveFileName(const QString &title, const QString &suggestedNa
     return QFileDialog::getSaveFileName(m_parent, title, suggestedName, filter);
 }
 
+QString QtPrompts::OpenFileName(const QString &title, const QString &folder,
+                                const QString &filter) {
+    return QFileDialog::getOpenFileName(m_parent, title, folder, filter);
+}
+
 void QtPrompts::ShowWaitPointer() {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }

@@ -40,3 +40,9 @@ QString WatchedPrompts::SaveFileName(const QString &title, const QString &sugges
     const Open open(m_requests, nullptr);
     return m_prompts.SaveFileName(title, suggestedName, filter);
 }
+
+QString WatchedPrompts::OpenFileName(const QString &title, const QString &folder,
+                                     const QString &filter) {
+    const Open open(m_requests, nullptr);
+    return m_prompts.OpenFileName(title, folder, filter);
+}

@@ -17,6 +17,8 @@ public:
     int ShowModal(QDialog &dialog) override;
     QString SaveFileName(const QString &title, const QString &suggestedName,
                          const QString &filter) override;
+    QString OpenFileName(const QString &title, const QString &folder,
+                         const QString &filter) override;
     // The pointer asks nothing of the user.
     void ShowWaitPointer() override { m_prompts.ShowWaitPointer(); }
     void RestorePointer() override { m_prompts.RestorePointer(); }

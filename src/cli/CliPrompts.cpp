@@ -40,3 +40,7 @@ int CliPrompts::ShowModal(QDialog &) {
 QString CliPrompts::SaveFileName(const QString &, const QString &, const QString &) {
     return {};
 }
+
+QString CliPrompts::OpenFileName(const QString &, const QString &, const QString &) {
+    return {};
+}

@@ -18,6 +18,8 @@ public:
     int ShowModal(QDialog &dialog) override;
     QString SaveFileName(const QString &title, const QString &suggestedName,
                          const QString &filter) override;
+    QString OpenFileName(const QString &title, const QString &folder,
+                         const QString &filter) override;
     // The status display says what the link waits for.
     void ShowWaitPointer() override {}
     void RestorePointer() override {}

@@ -27,6 +27,9 @@ public:
     // The desktop's own dialog for a file to write; the empty text when cancelled.
     virtual QString SaveFileName(const QString &title, const QString &suggestedName,
                                  const QString &filter) = 0;
+    // The desktop's own dialog for a file to read, opening on `folder`; empty when cancelled.
+    virtual QString OpenFileName(const QString &title, const QString &folder,
+                                 const QString &filter) = 0;
     // The hourglass over all the program's windows while it waits for the instrument, then the
     // normal pointer again.
     virtual void ShowWaitPointer() = 0;

@@ -133,18 +133,28 @@ std::optional<RecordedReading> ReadingFromFields(const QStringList &fields, bool
     return reading;
 }
 
+RecordingLine ParseRecordingLine(QByteArray line, bool series, RecordedReading &reading) {
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty() || line.startsWith('#'))
+        return RecordingLine::Nothing;
+    const std::optional<QStringList> fields = ParseCsvRecord(QString::fromUtf8(line));
+    if (fields && *fields == ReadingColumns())
+        return RecordingLine::Nothing;
+    const std::optional<RecordedReading> parsed =
+        fields ? ReadingFromFields(*fields, series) : std::nullopt;
+    if (!parsed)
+        return RecordingLine::Damaged;
+    reading = *parsed;
+    return RecordingLine::Reading;
+}
+
 QList<RecordedReading> ParseReadings(const QByteArray &text, bool series) {
     QList<RecordedReading> readings;
-    for (QByteArray line : text.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        const std::optional<QStringList> fields = ParseCsvRecord(QString::fromUtf8(line));
-        if (!fields)
-            continue;
-        if (const std::optional<RecordedReading> reading = ReadingFromFields(*fields, series))
-            readings << *reading;
+    RecordedReading reading;
+    for (const QByteArray &line : text.split('\n')) {
+        if (ParseRecordingLine(line, series, reading) == RecordingLine::Reading)
+            readings << reading;
     }
     return readings;
 }

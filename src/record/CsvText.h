@@ -29,6 +29,12 @@ QStringList ReadingFields(const RecordedReading &reading);
 // The reading back from its fields; empty when they do not hold one.
 std::optional<RecordedReading> ReadingFromFields(const QStringList &fields, bool series);
 
-// The readings of a CSV text: lines starting with "#", the header row and every line that does
-// not parse are skipped.
+// What a line of a recording holds: a reading; nothing to read (a blank line, a "#" line, the
+// header row); or a line that does not parse, which is skipped as damaged.
+enum class RecordingLine { Reading, Nothing, Damaged };
+
+// One line, without its LF (a CR before it is allowed); `reading` is set for a Reading.
+RecordingLine ParseRecordingLine(QByteArray line, bool series, RecordedReading &reading);
+
+// The readings of a CSV text; lines that hold none, damaged lines included, are skipped.
 QList<RecordedReading> ParseReadings(const QByteArray &text, bool series);

@@ -4,15 +4,19 @@
 #include <cmath>
 
 void ReadingStatistics::Add(const RecordedReading &reading) {
-    if (reading.mark == QLatin1String(" +"))
+    Add(reading.value, MarkSign(reading.mark));
+}
+
+void ReadingStatistics::Add(std::optional<double> reading, char mark) {
+    if (mark == '+')
         ++m_above;
-    else if (reading.mark == QLatin1String(" -"))
+    else if (mark == '-')
         ++m_below;
-    if (!reading.value) {
+    if (!reading) {
         ++m_overloads;
         return;
     }
-    const double value = *reading.value;
+    const double value = *reading;
     ++m_count;
     m_minimum = m_count == 1 ? value : std::min(m_minimum, value);
     m_maximum = m_count == 1 ? value : std::max(m_maximum, value);

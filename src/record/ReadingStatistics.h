@@ -5,9 +5,13 @@
 
 #include "RecordedReading.h"
 
+#include <optional>
+
 class ReadingStatistics {
 public:
     void Add(const RecordedReading &reading);
+    // A value (none for an overload) with its mark: '+', '-' or 0 for none.
+    void Add(std::optional<double> value, char mark);
     void Clear() { *this = ReadingStatistics(); }
 
     // Readings with a value (overloads have none).

@@ -24,3 +24,9 @@ RecordedReading MakeRecordedReading(const QString &reading, const QString &listL
     }
     return recorded;
 }
+
+char MarkSign(const QString &mark) {
+    if (mark == QLatin1String(" +"))
+        return '+';
+    return mark == QLatin1String(" -") ? '-' : 0;
+}

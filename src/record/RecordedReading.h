@@ -31,3 +31,6 @@ struct RecordedReading {
 RecordedReading MakeRecordedReading(const QString &reading, const QString &listLine,
                                     const QString &mark, bool series, double seconds,
                                     const QDateTime &time);
+
+// '+' or '-' for a reading marked " +" or " -", else 0.
+char MarkSign(const QString &mark);

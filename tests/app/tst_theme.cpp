@@ -1,7 +1,6 @@
 // The windows under a dark desktop theme: wherever the program fixes a background or a text
 // colour, the colour that it leaves to the theme stays readable against it; what the program
 // fixes both colours of looks the same under any theme.
-#include "ChartPalette.h"
 #include "Ctrl5270.h"
 #include "DarkPalette.h"
 #include "DdeState.h"
@@ -17,13 +16,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QChart>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QValueAxis>
 #include <QtTest>
 
 #include <functional>
@@ -144,17 +141,6 @@ private slots:
         QCOMPARE(entry->palette().color(QPalette::Disabled, QPalette::Base), QColor(Qt::white));
         QVERIFY(ContrastRatio(entry->palette().color(QPalette::Disabled, QPalette::Base),
                               entry->palette().color(QPalette::Disabled, QPalette::Text)) >= 1.5);
-    }
-
-    void theChartFollowsTheTheme() {
-        QChart chart;
-        auto *axis = new QValueAxis;
-        chart.addAxis(axis, Qt::AlignLeft);
-        const QPalette dark = DarkPalette();
-        ApplyPalette(chart, dark);
-        QCOMPARE(chart.backgroundBrush().color(), dark.color(QPalette::Base));
-        QVERIFY(ContrastRatio(axis->labelsColor(), chart.backgroundBrush().color()) >= 4.5);
-        QVERIFY(ContrastRatio(axis->titleBrush().color(), chart.backgroundBrush().color()) >= 4.5);
     }
 };
 

@@ -3,6 +3,8 @@
 // program, the desktop and man look in.
 #include "GuideOpener.h"
 #include "Kv5270Simulator.h"
+#include "PlotLoader.h"
+#include "PlotPlugin.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -114,12 +116,10 @@ private:
         }
         return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", program};
     }
-    // Back as installed: the next row's program, run as another user, reads the folder too.
+    // The permissions the install gave the program's folder, given back after each run.
+    QFileDevice::Permissions m_binPermissions;
     bool UnlockProgramFolder() const {
-        return QFile::setPermissions(Staged("bin"), QFile::ReadOwner | QFile::WriteOwner |
-                                                        QFile::ExeOwner | QFile::ReadGroup |
-                                                        QFile::ExeGroup | QFile::ReadOther |
-                                                        QFile::ExeOther);
+        return QFile::setPermissions(Staged("bin"), m_binPermissions);
     }
 
 private slots:
@@ -134,6 +134,7 @@ private slots:
         QVERIFY(install.waitForFinished(120000));
         QVERIFY2(install.exitCode() == 0, install.readAll().constData());
         m_prefix = m_stage.filePath("usr");
+        m_binPermissions = QFile::permissions(Staged("bin"));
         // Beside the installed program, so that it takes the program's folder for its own.
         QVERIFY(QFile::copy(CHOOSER_PROBE, Staged("bin/chooser_probe")));
     }
@@ -226,6 +227,18 @@ private slots:
             ++named;
         }
         QVERIFY(named > 1);
+    }
+
+    // The plot windows' library lies where the installed program opens it, in the package's own
+    // folder off the system's search path, and opens.
+    void theInstalledProgramFindsItsPlotLibrary() {
+        const QString path = PlotLibraryPath(Staged("bin"));
+        QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+        QVERIFY(QFileInfo(path).canonicalFilePath().startsWith(
+            QFileInfo(Staged("lib")).canonicalFilePath() + "/"));
+        QVERIFY(!QFileInfo(path).absolutePath().endsWith("/lib"));
+        QString error;
+        QVERIFY2(LoadPlotPlugin(path, &error), qPrintable(error));
     }
 
     void theInstalledProgramFindsItsGuide() {

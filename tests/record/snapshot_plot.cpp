@@ -47,9 +47,12 @@ int main(int argc, char *argv[]) {
     QObject::connect(&poll, &QTimer::timeout, &application, [&] {
         if (program.AcqState().AcqRunning == -1)
             return;
-        program.ListMenu().Plot()->Refresh();
-        program.ListMenu().Plot()->grab().save(QString::fromLocal8Bit(argv[1]));
-        QApplication::quit();
+        // The last reading is drawn on the next turn of the event loop.
+        QTimer::singleShot(100, &application, [&] {
+            program.ListMenu().Plot()->grab().save(QString::fromLocal8Bit(argv[1]));
+            QApplication::quit();
+        });
+        poll.stop();
     });
     poll.start(500);
     return QApplication::exec();

@@ -1,8 +1,10 @@
 // The measurement list's context menu through the real program and the simulated instrument:
 // opening it, Copy, Export CSV and the live plot with its statistics and saved pictures.
 #include "CsvText.h"
+#include "PlotProbe.h"
 #include "ProgramFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -98,8 +100,8 @@ void TestListMenu::menuOpens() {
         enabled << action->isEnabled();
     }
     menu.close();
-    QCOMPARE(texts, QStringList({"Copy", "Export CSV…", "Plot…"}));
-    QCOMPARE(enabled, QList<bool>({!empty, !empty, true}));
+    QCOMPARE(texts, QStringList({"Copy", "Export CSV…", "Plot…", "Open recording…"}));
+    QCOMPARE(enabled, QList<bool>({!empty, !empty, true, true}));
 }
 
 void TestListMenu::copy_data() {
@@ -185,51 +187,44 @@ void TestListMenu::plotOfSeriesWithMarks() {
     RunSeries({QStringLiteral("1.0 V"), QStringLiteral("2.5 V"), QStringLiteral(" O.L"),
                QStringLiteral("-3.0 V"), QStringLiteral("1.5 V")});
     F().program->ListMenu().ShowPlot();
-    PlotWindow *plot = F().program->ListMenu().Plot();
+    QWidget *plot = F().program->ListMenu().Plot();
     QVERIFY(plot);
     QTRY_VERIFY(plot->isVisible());
-    plot->Refresh();
 
-    QList<double> values;
-    for (const QPointF &point : plot->CurvePoints())
-        values << point.y();
-    QCOMPARE(values, QList<double>({1.0, 2.5, -3.0, 1.5}));
-    QList<double> marked;
-    for (const QPointF &point : plot->MarkedPoints())
-        marked << point.y();
-    QCOMPARE(marked, QList<double>({2.5, -3.0}));
+    QTRY_COMPARE(PlotProbe::Values(plot, "Measurements"), QList<double>({1.0, 2.5, -3.0, 1.5}));
+    QCOMPARE(PlotProbe::Values(plot, "Marked"), QList<double>({2.5, -3.0}));
     // Wall-clock times, in order, about a second apart.
-    const QList<QPointF> points = plot->CurvePoints();
+    const QList<QPointF> points = PlotProbe::Points(plot, "Measurements");
     QVERIFY(points.last().x() - points.first().x() >= 3000);
-    QCOMPARE(plot->MaximumLine().size(), 2);
-    QCOMPARE(plot->MaximumLine().first().y(), 2.0);
-    QCOMPARE(plot->MinimumLine().first().y(), -2.0);
+    QCOMPARE(PlotProbe::Values(plot, "Maximum"), QList<double>({2.0, 2.0}));
+    QCOMPARE(PlotProbe::Values(plot, "Minimum"), QList<double>({-2.0, -2.0}));
 
     const QList<QPair<QString, QString>> statistics = {
-        {"count", "4"},    {"minimum", "-3 V"},        {"maximum", "2.5 V"},
-        {"mean", "0.5 V"}, {"deviation", "2.41523 V"}, {"above", "1"},
-        {"below", "1"},    {"overloads", "1"}};
+        {"count", "4"},          {"minimum", "-3 V"}, {"maximum", "2.5 V"}, {"mean", "500 mV"},
+        {"deviation", "2.42 V"}, {"above", "1"},      {"below", "1"},       {"overloads", "1"}};
     for (const auto &[name, text] : statistics)
-        QCOMPARE(plot->StatisticText(name), text);
+        QCOMPARE(PlotProbe::Text(plot, name), text);
 
-    // Unchecking a threshold box takes its line away.
+    // Unchecking a threshold box takes its line away (the window reads the boxes when it
+    // becomes active again).
     F().Child<QCheckBox>("CheckVMax")->setChecked(false);
-    plot->Refresh();
-    QVERIFY(plot->MaximumLine().isEmpty());
+    F().Window().activateWindow();
+    plot->activateWindow();
+    QTRY_VERIFY(PlotProbe::Points(plot, "Maximum").isEmpty());
 }
 
 void TestListMenu::plotFollowsTheList() {
     F().program->ListMenu().ShowPlot();
-    PlotWindow *plot = F().program->ListMenu().Plot();
+    QWidget *plot = F().program->ListMenu().Plot();
     F().TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V")});
-    QTRY_COMPARE(plot->CurvePoints().size(), 2);
-    QTRY_COMPARE(plot->StatisticText(QStringLiteral("mean")), QStringLiteral("2 V"));
+    QTRY_COMPARE(PlotProbe::Points(plot, "Measurements").size(), 2);
+    QTRY_COMPARE(PlotProbe::Text(plot, "mean"), QStringLiteral("2 V"));
     // Deleting the set empties the plot.
     F().Child<QCheckBox>("OneShootOption")->setChecked(false);
     F().prompts.answers = {PromptAnswer::Yes};
     F().Child<QCheckBox>("OneShootOption")->setChecked(true);
-    QTRY_VERIFY(plot->CurvePoints().isEmpty());
-    QCOMPARE(plot->StatisticText(QStringLiteral("count")), QStringLiteral("0"));
+    QTRY_VERIFY(PlotProbe::Points(plot, "Measurements").isEmpty());
+    QCOMPARE(PlotProbe::Text(plot, "count"), QStringLiteral("0"));
 }
 
 void TestListMenu::pictureSaved_data() {
@@ -246,7 +241,10 @@ void TestListMenu::pictureSaved() {
     F().program->ListMenu().ShowPlot();
     const QString path = m_folder.filePath(QStringLiteral("plot"));
     F().prompts.savePaths = {path};
-    F().program->ListMenu().Plot()->SavePicture(format);
+    F().program->ListMenu()
+        .Plot()
+        ->findChild<QAction *>(format == "png" ? "SavePngAction" : "SaveSvgAction")
+        ->trigger();
     QFile file(path + '.' + format);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith(start));

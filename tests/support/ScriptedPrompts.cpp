@@ -60,6 +60,16 @@ QString ScriptedPrompts::SaveFileName(const QString &title, const QString &sugge
     return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
 }
 
+QString ScriptedPrompts::OpenFileName(const QString &title, const QString &folder,
+                                      const QString &) {
+    ShownPrompt prompt;
+    prompt.kind = ShownPrompt::Kind::OpenFile;
+    prompt.title = title;
+    prompt.text = folder;
+    Open(prompt);
+    return openPaths.isEmpty() ? QString() : openPaths.takeFirst();
+}
+
 QStringList ScriptedPrompts::Messages() const {
     QStringList messages;
     for (const ShownPrompt &prompt : shown) {

@@ -9,7 +9,7 @@
 #include <functional>
 
 struct ShownPrompt {
-    enum class Kind { Message, Input, Modal, SaveFile } kind = Kind::Message;
+    enum class Kind { Message, Input, Modal, SaveFile, OpenFile } kind = Kind::Message;
     PromptIcon icon = PromptIcon::Information;
     PromptButtons buttons = PromptButtons::Ok;
     QString title;
@@ -30,6 +30,9 @@ public:
     QList<int> modalResults;
     // Paths chosen in the next save-file dialogs; once used up, each is cancelled.
     QList<QString> savePaths;
+    // Paths chosen in the next open-file dialogs (the folder offered is the prompt's text);
+    // once used up, each is cancelled.
+    QList<QString> openPaths;
     // When set, a modal window is shown without blocking and this drives it; the window is
     // rejected afterwards if it is still open, and its result is returned.
     std::function<void(QDialog &)> whileModalShown;
@@ -44,6 +47,8 @@ public:
                      const QString &defaultText) override;
     int ShowModal(QDialog &dialog) override;
     QString SaveFileName(const QString &title, const QString &suggestedName,
+                         const QString &filter) override;
+    QString OpenFileName(const QString &title, const QString &folder,
                          const QString &filter) override;
     void ShowWaitPointer() override { waitPointer = true; }
     void RestorePointer() override { waitPointer = false; }

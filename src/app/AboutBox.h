@@ -1,0 +1,6 @@
+// The About box of the main window.
+#pragma once
+
+class Prompts;
+
+void ShowAbout(Prompts &prompts);

@@ -1,0 +1,57 @@
+// The chart as a tool: the wheel zooms the time around the pointer (Ctrl+wheel the values),
+// dragging pans, Shift+drag or a right-button drag zooms into a rectangle, a double click shows
+// all readings; the arrow keys pan. It changes the plot's view and says so; it also says where
+// the pointer is, for the readout.
+#pragma once
+
+#include "PlotView.h"
+
+#include <QChartView>
+
+class QRubberBand;
+
+class PlotChartView : public QChartView {
+    Q_OBJECT
+public:
+    PlotChartView(QChart *chart, PlotView &view, QWidget *parent);
+
+    // The view's time and value at a point of the viewport.
+    QPointF ToData(const QPointF &position) const;
+    // The plot area in viewport coordinates.
+    QRectF PlotArea() const;
+
+    // Zooms the time around the middle, as many notches of the wheel in (> 0) or out; shows all
+    // readings again.
+    void ZoomTime(double notches);
+    void ShowAll();
+
+signals:
+    // The user zoomed or panned.
+    void ViewChanged();
+    // The pointer is over the plot area at this time, or is not over it.
+    void PointerAt(double time);
+    void PointerLeft();
+
+protected:
+    bool event(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    enum class Drag { None, Pan, Band };
+
+    void Changed();
+    void TellPointer(const QPointF &position);
+
+    PlotView &m_view;
+    Drag m_drag = Drag::None;
+    QPointF m_dragFrom;
+    QRubberBand *m_band = nullptr;
+    // Where the pointer was last seen over the viewport; none when it left.
+    std::optional<QPointF> m_pointer;
+};

@@ -1,0 +1,9 @@
+#include "PlotSettings.h"
+
+#include <QStandardPaths>
+
+QSettings PlotSettings() {
+    return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                         QStringLiteral("/plot-window.ini"),
+                     QSettings::IniFormat);
+}

@@ -1,0 +1,306 @@
+#include "PlotWindow.h"
+
+#include "ChartAxes.h"
+#include "ChartPalette.h"
+#include "PlotChartView.h"
+#include "PlotPicture.h"
+#include "Readout.h"
+#include "RecordingWindow.h"
+#include "StatisticsPanel.h"
+#include "UnitChoice.h"
+#include "ViewCurve.h"
+#include "ViewStatistics.h"
+#include "WindowGeometry.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMenuBar>
+#include <QScatterSeries>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString PlotTitle = QStringLiteral("Plot of the measurements");
+const QString Hint = QStringLiteral(
+    "Wheel: zoom the time (Ctrl+wheel: the values)   Drag: pan   Shift+drag or right drag: zoom "
+    "into a rectangle   Double click or Home: all");
+
+QLineSeries *NewLine(QChart &chart, const QString &name, const QPen &pen) {
+    auto *series = new QLineSeries(&chart);
+    series->setName(name);
+    series->setObjectName(name);
+    series->setPen(pen);
+    chart.addSeries(series);
+    return series;
+}
+
+PlotRange Extent(const QList<double> &levels) {
+    return {*std::min_element(levels.begin(), levels.end()),
+            *std::max_element(levels.begin(), levels.end())};
+}
+
+} // namespace
+
+PlotWindow::PlotWindow(std::function<PlotThresholds()> thresholds, Prompts &prompts, QWidget *owner)
+    : QWidget(owner, Qt::Window)
+    , m_thresholds(std::move(thresholds))
+    , m_prompts(prompts) {
+    setObjectName(QStringLiteral("PlotWindow"));
+    setWindowTitle(PlotTitle);
+    resize(900, 520);
+
+    CreateChart();
+    m_statistics = new StatisticsPanel(this);
+    m_readout = new QLabel(Hint, this);
+    m_readout->setObjectName(QStringLiteral("Readout"));
+    m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The hint breaks into lines rather than widen a narrow window.
+    m_readout->setWordWrap(true);
+
+    auto *plotColumn = new QVBoxLayout;
+    m_unitChoice = new UnitChoice(this);
+    plotColumn->addWidget(m_unitChoice);
+    plotColumn->addWidget(m_chartView, 1);
+    plotColumn->addWidget(m_readout);
+    auto *layout = new QHBoxLayout(this);
+    layout->setMenuBar(CreateMenus());
+    layout->addLayout(plotColumn, 1);
+    layout->addWidget(m_statistics);
+
+    connect(m_unitChoice, &UnitChoice::Chosen, this, [this](const QString &unit) {
+        m_chosenUnit = unit;
+        Refresh();
+    });
+    connect(m_chartView, &PlotChartView::ViewChanged, this, &PlotWindow::Redraw);
+    connect(m_chartView, &PlotChartView::PointerAt, this, &PlotWindow::ShowReadout);
+    connect(m_chartView, &PlotChartView::PointerLeft, this, &PlotWindow::HideReadout);
+    // Room for more or fewer ticks.
+    connect(m_chart, &QChart::plotAreaChanged, this, &PlotWindow::RefreshSoon);
+    m_chartView->setFocus();
+    Refresh();
+}
+
+PlotWindow::~PlotWindow() {
+    // The program ends with the window open: it opens there next time.
+    if (isVisible())
+        RememberWindow(*this);
+}
+
+QWidget *PlotWindow::CreateMenus() {
+    auto *menuBar = new QMenuBar(this);
+    QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
+    QAction *open = file->addAction(QStringLiteral("&Open recording…"), this,
+                                    [this] { ChooseRecording(m_prompts, parentWidget()); });
+    open->setObjectName(QStringLiteral("OpenRecordingAction"));
+    open->setShortcut(QKeySequence::Open);
+    file->addSeparator();
+    QAction *close = file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
+    close->setObjectName(QStringLiteral("CloseAction"));
+    close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
+
+    QMenu *view = menuBar->addMenu(QStringLiteral("&View"));
+    QAction *zoomIn =
+        view->addAction(QStringLiteral("Zoom &in"), this, [this] { m_chartView->ZoomTime(1); });
+    zoomIn->setObjectName(QStringLiteral("ZoomInAction"));
+    zoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    QAction *zoomOut =
+        view->addAction(QStringLiteral("Zoom &out"), this, [this] { m_chartView->ZoomTime(-1); });
+    zoomOut->setObjectName(QStringLiteral("ZoomOutAction"));
+    zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
+    QAction *all =
+        view->addAction(QStringLiteral("Show &all"), this, [this] { m_chartView->ShowAll(); });
+    all->setObjectName(QStringLiteral("ShowAllAction"));
+    all->setShortcut(QKeySequence(Qt::Key_Home));
+
+    QMenu *picture = menuBar->addMenu(QStringLiteral("&Picture"));
+    QAction *png = picture->addAction(QStringLiteral("Save as &PNG…"), this, [this] {
+        SavePlotPicture(*m_chartView, QStringLiteral("png"), windowTitle(), m_prompts);
+    });
+    png->setObjectName(QStringLiteral("SavePngAction"));
+    QAction *svg = picture->addAction(QStringLiteral("Save as &SVG…"), this, [this] {
+        SavePlotPicture(*m_chartView, QStringLiteral("svg"), windowTitle(), m_prompts);
+    });
+    svg->setObjectName(QStringLiteral("SaveSvgAction"));
+    // Their keys work wherever the focus is in the window.
+    addActions({open, close, zoomIn, zoomOut, all});
+    return menuBar;
+}
+
+void PlotWindow::CreateChart() {
+    m_chart = new QChart;
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    // A thin pen is drawn straight away; a wider one is stroked point by point.
+    QPen curvePen(QColor(32, 96, 192), 1);
+    curvePen.setCosmetic(true);
+    m_curveSeries = NewLine(*m_chart, QStringLiteral("Measurements"), curvePen);
+    m_curveSeries->setMarkerSize(4);
+    // The marked readings: markers drawn with the line's own painting, no line between them.
+    m_markedSeries = NewLine(*m_chart, QStringLiteral("Marked"), QPen(Qt::NoPen));
+    m_markedSeries->setColor(QColor(255, 0, 0));
+    m_markedSeries->setMarkerSize(6);
+    m_markedSeries->setPointsVisible(true);
+    m_maximumSeries =
+        NewLine(*m_chart, QStringLiteral("Maximum"), QPen(QColor(192, 0, 0), 1, Qt::DashLine));
+    m_minimumSeries =
+        NewLine(*m_chart, QStringLiteral("Minimum"), QPen(QColor(0, 0, 192), 1, Qt::DashLine));
+    // The reading under the pointer, ringed.
+    m_pointerSeries = new QScatterSeries(m_chart);
+    m_pointerSeries->setName(QStringLiteral("Pointer"));
+    m_pointerSeries->setObjectName(QStringLiteral("Pointer"));
+    m_pointerSeries->setMarkerSize(13);
+    m_pointerSeries->setColor(Qt::transparent);
+    m_pointerSeries->setBorderColor(QColor(0, 0, 0));
+    m_chart->addSeries(m_pointerSeries);
+    m_chart->legend()->markers(m_pointerSeries).first()->setVisible(false);
+
+    m_axes = std::make_unique<ChartAxes>(*m_chart);
+    for (QAbstractSeries *series : m_chart->series()) {
+        series->attachAxis(m_axes->TimeAxis());
+        series->attachAxis(m_axes->ValueAxis());
+    }
+    m_chartView = new PlotChartView(m_chart, m_view, this);
+    // The chart's own colours are light: under a dark theme it follows the palette, and the ring
+    // of the reading under the pointer keeps to the text's colour.
+    ApplyPalette(*m_chart, palette());
+    m_pointerSeries->setBorderColor(palette().color(QPalette::Text));
+}
+
+void PlotWindow::Add(const RecordedReading &reading) {
+    m_data.Append(reading);
+    RefreshSoon();
+}
+
+void PlotWindow::AddReadings(const QList<RecordedReading> &readings) {
+    for (const RecordedReading &reading : readings)
+        m_data.Append(reading);
+    RefreshSoon();
+}
+
+void PlotWindow::Clear() {
+    m_data.Clear();
+    RefreshSoon();
+}
+
+void PlotWindow::ShowSkippedLines(int count) {
+    m_statistics->ShowSkippedLines(count);
+}
+
+void PlotWindow::RefreshSoon() {
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, &PlotWindow::Refresh);
+}
+
+const UnitSeries &PlotWindow::Shown() const {
+    static const UnitSeries none;
+    const qsizetype index = m_data.UnitIndex(m_unit);
+    return index < 0 ? none : m_data.Units().at(index);
+}
+
+void PlotWindow::Refresh() {
+    m_refreshPending = false;
+    const QString unitBefore = m_unit;
+    m_unit = m_data.UnitIndex(m_chosenUnit) >= 0 ? m_chosenUnit : m_data.LatestUnit();
+    m_unitChoice->Show(m_data, m_unit);
+    const UnitSeries &series = Shown();
+    m_shownThresholds = m_thresholds();
+
+    QList<double> times;
+    if (!series.readings.isEmpty())
+        times << series.times.low << series.times.high;
+    else
+        times << m_data.OverloadTimes();
+    if (times.isEmpty())
+        times << double(QDateTime::currentMSecsSinceEpoch());
+    QList<double> levels;
+    if (series.statistics.Count() > 0)
+        levels << series.statistics.Minimum() << series.statistics.Maximum();
+    for (const std::optional<double> &level :
+         {m_shownThresholds.maximum, m_shownThresholds.minimum}) {
+        if (level)
+            levels << *level;
+    }
+    m_view.Follow(Extent(times), levels.isEmpty() ? PlotRange{0, 1} : Extent(levels));
+    // Another unit's values have a range of their own.
+    if (m_unit != unitBefore)
+        m_view.ShowAll();
+    Redraw();
+}
+
+void PlotWindow::Redraw() {
+    const UnitSeries &series = Shown();
+    const PlotRange &time = m_view.Time();
+    // The curve follows all readings cheaply; a zoomed view takes those in view.
+    const bool all = m_view.FollowsTime();
+    const int columns = std::max(1, int(m_chartView->PlotArea().width()));
+    const ViewCurve curve =
+        all ? WholeCurve(series, false) : CurveInView(series, time, columns, false);
+    m_curveSeries->replace(curve.points);
+    if (m_curveSeries->pointsVisible() != curve.markers)
+        m_curveSeries->setPointsVisible(curve.markers);
+    m_markedSeries->replace(all ? WholeCurve(series, true).points
+                                : CurveInView(series, time, columns, true).points);
+    m_axes->Show(time, m_view.Value(), series.unit);
+
+    const auto line = [&](QLineSeries *lineSeries, const std::optional<double> &level) {
+        if (level)
+            lineSeries->replace({QPointF(time.low, *level), QPointF(time.high, *level)});
+        else
+            lineSeries->clear();
+    };
+    line(m_maximumSeries, m_shownThresholds.maximum);
+    line(m_minimumSeries, m_shownThresholds.minimum);
+
+    // Values zoomed into leave readings out of view even while the time shows all.
+    m_statistics->Show(StatisticsTexts(
+        m_view.ShowsAll() ? StatisticsOfAll(series, m_data.OverloadTimes())
+                          : StatisticsInView(series, m_data.OverloadTimes(), time, m_view.Value()),
+        series.unit));
+}
+
+void PlotWindow::ShowReadout(double time) {
+    const UnitSeries &series = Shown();
+    const PlotRange &shown = m_view.Time();
+    const qsizetype index = NearestReading(series.readings, time, shown, m_view.Value());
+    if (index < 0)
+        return HideReadout();
+    const PlotReading &reading = series.readings.at(index);
+    const bool withDate = QDateTime::fromMSecsSinceEpoch(qint64(shown.low)).date() !=
+                          QDateTime::fromMSecsSinceEpoch(qint64(shown.high)).date();
+    m_readout->setText(ReadoutText(reading, series.unit, withDate));
+    m_pointerSeries->replace({QPointF(reading.time, reading.value)});
+}
+
+void PlotWindow::HideReadout() {
+    m_readout->setText(Hint);
+    m_pointerSeries->clear();
+}
+
+void PlotWindow::changeEvent(QEvent *event) {
+    // The thresholds may have changed on the main window meanwhile.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RefreshSoon();
+    QWidget::changeEvent(event);
+}
+
+void PlotWindow::showEvent(QShowEvent *event) {
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        PlaceWindow(*this, parentWidget());
+    }
+    QWidget::showEvent(event);
+}
+
+void PlotWindow::hideEvent(QHideEvent *event) {
+    if (!event->spontaneous())
+        RememberWindow(*this);
+    QWidget::hideEvent(event);
+}

@@ -1,0 +1,52 @@
+#include "ViewStatistics.h"
+
+#include "SiText.h"
+
+namespace {
+
+constexpr int MeanDigits = 6;
+constexpr int DeviationDigits = 3;
+
+} // namespace
+
+ViewStatistics StatisticsInView(const UnitSeries &series, const QList<double> &overloadTimes,
+                                const PlotRange &time, const PlotRange &value) {
+    ViewStatistics statistics;
+    statistics.total = int(series.readings.size());
+    for (const PlotReading &reading : series.readings) {
+        if (time.Contains(reading.time) && value.Contains(reading.value))
+            statistics.inView.Add(reading.value, reading.mark);
+    }
+    for (const double overload : overloadTimes) {
+        if (time.Contains(overload))
+            statistics.inView.Add(std::nullopt, 0);
+    }
+    return statistics;
+}
+
+ViewStatistics StatisticsOfAll(const UnitSeries &series, const QList<double> &overloadTimes) {
+    ViewStatistics statistics{series.statistics, int(series.readings.size())};
+    for (qsizetype i = 0; i < overloadTimes.size(); ++i)
+        statistics.inView.Add(std::nullopt, 0);
+    return statistics;
+}
+
+QStringList StatisticsTexts(const ViewStatistics &statistics, const QString &unit) {
+    const ReadingStatistics &values = statistics.inView;
+    const int count = values.Count();
+    const QString countText =
+        count == statistics.total
+            ? QString::number(count)
+            : QString::number(count) + QStringLiteral(" of ") + QString::number(statistics.total);
+    const auto text = [&](double value, int digits) {
+        return count == 0 ? QString() : SiText(value, unit, digits);
+    };
+    return {countText,
+            count == 0 ? QString() : SiReadingText(values.Minimum(), unit),
+            count == 0 ? QString() : SiReadingText(values.Maximum(), unit),
+            text(values.Mean(), MeanDigits),
+            text(values.StandardDeviation(), DeviationDigits),
+            QString::number(values.AboveMaximum()),
+            QString::number(values.BelowMinimum()),
+            QString::number(values.Overloads())};
+}

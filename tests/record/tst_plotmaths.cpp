@@ -1,0 +1,388 @@
+// The plot's arithmetic without a window: time and value ticks, SI texts, the reading under the
+// pointer, the statistics of the readings in view, the view's zoom and pan, the curve in view,
+// a recording read as it grows and where a plot window opens.
+#include "CsvText.h"
+#include "PlotPlacement.h"
+#include "PlotView.h"
+#include "Readout.h"
+#include "RecordingReader.h"
+#include "SiText.h"
+#include "TimeTicks.h"
+#include "ValueTicks.h"
+#include "ViewCurve.h"
+#include "ViewStatistics.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+double At(const QString &time) {
+    return double(QDateTime::fromString(time, Qt::ISODateWithMs).toMSecsSinceEpoch());
+}
+
+// Equal but for the last bits of a double.
+bool Near(const PlotRange &range, const PlotRange &expected) {
+    const double tolerance = 1e-9 * std::max(std::abs(expected.low), std::abs(expected.high));
+    return std::abs(range.low - expected.low) <= tolerance &&
+           std::abs(range.high - expected.high) <= tolerance;
+}
+
+QStringList Labels(const QList<AxisTick> &ticks) {
+    QStringList labels;
+    for (const AxisTick &tick : ticks)
+        labels << tick.label;
+    return labels;
+}
+
+UnitSeries SeriesOf(const QList<double> &times, const QList<double> &values,
+                    const QString &marks = QString()) {
+    PlotData data;
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        RecordedReading reading;
+        reading.time = QDateTime::fromMSecsSinceEpoch(qint64(times.at(i)));
+        reading.value = values.at(i);
+        reading.unit = QStringLiteral("V");
+        const QChar mark = i < marks.size() ? marks.at(i) : QLatin1Char(' ');
+        reading.mark = mark == QLatin1Char(' ') ? QString() : QStringLiteral(" ") + mark;
+        reading.listLine = QStringLiteral("x\t%1").arg(i + 1);
+        data.Append(reading);
+    }
+    return data.Units().value(0);
+}
+
+} // namespace
+
+class TestPlotMaths : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void timeTicks_data();
+    void timeTicks();
+    void valueTicks_data();
+    void valueTicks();
+    void siText_data();
+    void siText();
+    void nearestReading_data();
+    void nearestReading();
+    void readout();
+    void statisticsInView_data();
+    void statisticsInView();
+    void zoomAndPan();
+    void curveInView_data();
+    void curveInView();
+    void recordingReadAsItGrows();
+    void placement_data();
+    void placement();
+};
+
+void TestPlotMaths::timeTicks_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("maxTicks");
+    QTest::addColumn<qint64>("step");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("2 s: half seconds")
+        << "2025-03-14T10:00:00.000"
+        << "2025-03-14T10:00:02.000" << 6 << qint64(500)
+        << QStringList{"10:00:00.0", "10:00:00.5", "10:00:01.0", "10:00:01.5", "10:00:02.0"};
+    QTest::newRow("uneven minute: 10 s on the clock")
+        << "2025-03-14T05:24:43.700"
+        << "2025-03-14T05:25:43.700" << 8 << qint64(10000)
+        << QStringList{"05:24:50", "05:25:00", "05:25:10", "05:25:20", "05:25:30", "05:25:40"};
+    QTest::newRow("90 s: 15 s") << "2025-03-14T10:00:00.000"
+                                << "2025-03-14T10:01:30.000" << 7 << qint64(15000)
+                                << QStringList{"10:00:00", "10:00:15", "10:00:30", "10:00:45",
+                                               "10:01:00", "10:01:15", "10:01:30"};
+    QTest::newRow("half an hour: 5 min")
+        << "2025-03-14T10:00:00.000"
+        << "2025-03-14T10:30:00.000" << 7 << qint64(300000)
+        << QStringList{"10:00", "10:05", "10:10", "10:15", "10:20", "10:25", "10:30"};
+    QTest::newRow("a day: 6 h from midnight") << "2025-03-14T01:00:00.000"
+                                              << "2025-03-15T01:00:00.000" << 5 << qint64(21600000)
+                                              << QStringList{"06:00", "12:00", "18:00", "15 Mar"};
+    QTest::newRow("across midnight: the date at 00:00")
+        << "2025-03-14T23:50:00.000"
+        << "2025-03-15T00:10:00.000" << 5 << qint64(300000)
+        << QStringList{"23:50", "23:55", "15 Mar", "00:05", "00:10"};
+    QTest::newRow("days") << "2025-03-13T12:00:00.000"
+                          << "2025-03-17T12:00:00.000" << 5 << qint64(86400000)
+                          << QStringList{"14 Mar", "15 Mar", "16 Mar", "17 Mar"};
+}
+
+void TestPlotMaths::timeTicks() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, maxTicks);
+    QFETCH(qint64, step);
+    QFETCH(QStringList, labels);
+    const PlotRange range{At(from), At(to)};
+    QCOMPARE(TimeTickStep(range.Span(), maxTicks), step);
+    const QList<AxisTick> ticks = TimeTicks(range, maxTicks);
+    QCOMPARE(Labels(ticks), labels);
+    for (const AxisTick &tick : ticks)
+        QVERIFY(range.Contains(tick.position));
+}
+
+void TestPlotMaths::valueTicks_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QString>("axisUnit");
+    QTest::newRow("volts, 0.5 mV steps")
+        << 1.2352 << 1.2370 << "V" << QStringList{"1.2355", "1.2360", "1.2365", "1.2370"} << "V";
+    QTest::newRow("around zero: millivolts, an exact 0")
+        << -0.005 << 0.005 << "V" << QStringList{"-4", "-2", "0", "2", "4"} << "mV";
+    QTest::newRow("microamperes from mA")
+        << 0.0 << 0.0001 << "mA" << QStringList{"0", "20", "40", "60", "80", "100"} << "nA";
+    QTest::newRow("kilohms") << 1000.0 << 5000.0 << "Ohm" << QStringList{"1", "2", "3", "4", "5"}
+                             << "kOhm";
+    QTest::newRow("decibels: no prefix")
+        << -20.0 << 20.0 << "dB" << QStringList{"-20", "-10", "0", "10", "20"} << "dB";
+    QTest::newRow("degrees: no prefix")
+        << 0.001 << 0.005 << "\u00b0C" << QStringList{"0.001", "0.002", "0.003", "0.004", "0.005"}
+        << "\u00b0C";
+}
+
+void TestPlotMaths::valueTicks() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QString, unit);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, axisUnit);
+    const ValueAxisTicks axis = ValueTicks({low, high}, 6, unit);
+    QCOMPARE(Labels(axis.ticks), labels);
+    QCOMPARE(axis.unit, axisUnit);
+}
+
+void TestPlotMaths::siText_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("deviation") << 0.000681277 << "V" << 3 << english << "681 \u00b5V";
+    QTest::newRow("reading in mV") << 0.01234 << "V" << 0 << english << "12.34 mV";
+    QTest::newRow("current kept in mA") << 0.0125 << "mA" << 0 << english << "12.5 \u00b5A";
+    QTest::newRow("kilohms") << 1005.0 << "Ohm" << 0 << english << "1.005 kOhm";
+    QTest::newRow("megohms") << 8200000.0 << "Ohm" << 0 << english << "8.2 MOhm";
+    QTest::newRow("rounding up to the next prefix") << 0.9999996 << "V" << 3 << english << "1 V";
+    QTest::newRow("negative") << -3.0 << "V" << 0 << english << "-3 V";
+    QTest::newRow("zero") << 0.0 << "V" << 6 << english << "0 V";
+    QTest::newRow("mean, six digits") << 1.2361833333 << "V" << 6 << english << "1.23618 V";
+    QTest::newRow("degrees unprefixed") << 0.0235 << "\u00b0C" << 0 << english << "0.0235 \u00b0C";
+    QTest::newRow("decibels unprefixed") << -12.5 << "dB" << 0 << english << "-12.5 dB";
+    QTest::newRow("below pico") << 5e-15 << "V" << 0 << english << "0.005 pV";
+    QTest::newRow("comma locale") << 0.0125 << "V" << 0 << QLocale(QLocale::French, QLocale::France)
+                                  << "12,5 mV";
+}
+
+void TestPlotMaths::siText() {
+    QFETCH(double, value);
+    QFETCH(QString, unit);
+    QFETCH(int, digits);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QLocale::setDefault(locale);
+    // 0 digits: a reading, with its own digits.
+    QCOMPARE(digits == 0 ? SiReadingText(value, unit) : SiText(value, unit, digits), text);
+}
+
+void TestPlotMaths::nearestReading_data() {
+    QTest::addColumn<QList<double>>("times");
+    QTest::addColumn<double>("pointer");
+    QTest::addColumn<double>("shownFrom");
+    QTest::addColumn<double>("shownBelow");
+    QTest::addColumn<qsizetype>("nearest");
+    // Values 1, 2, 3 at these times.
+    const QList<double> times = {0, 1000, 2000};
+    QTest::newRow("nearer the second") << times << 1400.0 << -500.0 << 9.0 << qsizetype(1);
+    QTest::newRow("halfway: the earlier") << times << 500.0 << -500.0 << 9.0 << qsizetype(0);
+    QTest::newRow("only those in the time shown") << times << 0.0 << 1500.0 << 9.0 << qsizetype(2);
+    QTest::newRow("only those in the values shown")
+        << times << 1900.0 << -500.0 << 2.5 << qsizetype(1);
+    QTest::newRow("none in view") << times << 0.0 << 2500.0 << 9.0 << qsizetype(-1);
+    QTest::newRow("out of order") << QList<double>{2000, 0, 1000} << 900.0 << -500.0 << 9.0
+                                  << qsizetype(2);
+}
+
+void TestPlotMaths::nearestReading() {
+    QFETCH(QList<double>, times);
+    QFETCH(double, pointer);
+    QFETCH(double, shownFrom);
+    QFETCH(double, shownBelow);
+    QFETCH(qsizetype, nearest);
+    const UnitSeries series = SeriesOf(times, {1, 2, 3});
+    QCOMPARE(
+        NearestReading(series.readings, pointer, {shownFrom, shownFrom + 3000}, {0, shownBelow}),
+        nearest);
+}
+
+void TestPlotMaths::readout() {
+    PlotReading reading{At("2025-03-14T14:03:07.125"), 0.01234, 4, '+', false};
+    QCOMPARE(ReadoutText(reading, "V", false),
+             QStringLiteral("14:03:07.125   12.34 mV   No. 4   Mark +"));
+    reading.series = true;
+    reading.place = 20;
+    reading.mark = 0;
+    QCOMPARE(ReadoutText(reading, "V", true),
+             QStringLiteral("3/14/25 14:03:07.125   12.34 mV   At 20 s"));
+}
+
+void TestPlotMaths::statisticsInView_data() {
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<double>("below");
+    QTest::addColumn<QStringList>("texts");
+    // Readings 1, 2, 3, 4 V at 0, 1, 2, 3 s, the last marked +; an overload at 1.5 s.
+    QTest::newRow("all in view") << -1.0 << 4000.0 << 5.0
+                                 << QStringList{"4",      "1 V", "4 V", "2.5 V",
+                                                "1.29 V", "1",   "0",   "1"};
+    QTest::newRow("two of four in the time")
+        << 500.0 << 2500.0 << 5.0
+        << QStringList{"2 of 4", "2 V", "3 V", "2.5 V", "707 mV", "0", "0", "1"};
+    QTest::newRow("three of four in the values")
+        << -1.0 << 4000.0 << 3.5
+        << QStringList{"3 of 4", "1 V", "3 V", "2 V", "1 V", "0", "0", "1"};
+    QTest::newRow("none in view") << 5000.0 << 6000.0 << 5.0
+                                  << QStringList{"0 of 4", "", "", "", "", "0", "0", "0"};
+}
+
+void TestPlotMaths::statisticsInView() {
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(double, below);
+    QFETCH(QStringList, texts);
+    const UnitSeries series = SeriesOf({0, 1000, 2000, 3000}, {1, 2, 3, 4}, "   +");
+    const QList<double> overloads = {1500};
+    QCOMPARE(StatisticsTexts(StatisticsInView(series, overloads, {from, to}, {0, below}), "V"),
+             texts);
+    // What follows every reading as it comes gives the same as counting them all.
+    if (QTest::currentDataTag() == QLatin1String("all in view"))
+        QCOMPARE(StatisticsTexts(StatisticsOfAll(series, overloads), "V"), texts);
+}
+
+void TestPlotMaths::zoomAndPan() {
+    PlotView view;
+    view.Follow({0, 60000}, {1, 2});
+    QVERIFY(view.ShowsAll());
+    QVERIFY(Near(view.Time(), {-1200, 66000}));
+    QVERIFY(Near(view.Value(), {0.95, 2.05}));
+    // A new reading that fits leaves the axes still; one beyond them moves them.
+    view.Follow({0, 61000}, {1, 2});
+    QVERIFY(Near(view.Time(), {-1200, 66000}));
+    view.Follow({0, 70000}, {1, 2});
+    QVERIFY(Near(view.Time(), {-1400, 77000}));
+
+    // The anchor keeps its place; a zoomed axis is not pulled back by new readings.
+    view.ZoomTime(0.5, 7000);
+    QVERIFY(Near(view.Time(), {2800, 42000}));
+    QVERIFY(!view.FollowsTime() && view.FollowsValue());
+    view.Follow({0, 200000}, {1, 3});
+    QVERIFY(Near(view.Time(), {2800, 42000}));
+    QVERIFY(Near(view.Value(), {0.9, 3.1}));
+
+    // Panning in time only leaves the values following; zooming them stops that.
+    view.Pan(1000, 0);
+    QVERIFY(Near(view.Time(), {3800, 43000}));
+    QVERIFY(view.FollowsValue());
+    view.ZoomValue(0.5, 2);
+    QVERIFY(Near(view.Value(), {1.45, 2.55}));
+    QVERIFY(!view.FollowsValue());
+
+    // Not narrower than a tenth of a second, the anchor still in place.
+    view.ZoomTime(1e-9, 5000);
+    QCOMPARE(view.Time().Span(), PlotView::MinimumTimeSpan);
+    QVERIFY(view.Time().Contains(5000));
+
+    view.ZoomTo({9000, 1000}, {3, 2});
+    QVERIFY(Near(view.Time(), {1000, 9000}));
+    QVERIFY(Near(view.Value(), {2, 3}));
+    view.ShowAll();
+    QVERIFY(view.ShowsAll());
+    QVERIFY(Near(view.Time(), {-4000, 220000}));
+}
+
+void TestPlotMaths::curveInView_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("markers");
+    QTest::newRow("a thousand: each reading") << MarkerLimit << true;
+    QTest::newRow("one more: by columns") << MarkerLimit + 1 << false;
+}
+
+void TestPlotMaths::curveInView() {
+    QFETCH(int, count);
+    QFETCH(bool, markers);
+    // Readings a second apart, a peak in the middle; the view leaves one out on either side.
+    QList<double> times, values;
+    for (int i = 0; i < count + 2; ++i) {
+        times << i * 1000.0;
+        values << (i == count / 2 ? 100.0 : std::sin(i / 10.0));
+    }
+    const UnitSeries series = SeriesOf(times, values);
+    const PlotRange view{500, count * 1000 + 500.0};
+    const ViewCurve curve = CurveInView(series, view, 200, false);
+    QCOMPARE(curve.markers, markers);
+    QCOMPARE(curve.points.first(), QPointF(0, values.first()));
+    QCOMPARE(curve.points.last(), QPointF(times.last(), values.last()));
+    QVERIFY(curve.points.contains(QPointF(times.at(count / 2), 100.0)));
+    if (markers)
+        QCOMPARE(curve.points.size(), count + 2);
+    else
+        QVERIFY(curve.points.size() <= 2 * 200 + 2);
+}
+
+void TestPlotMaths::recordingReadAsItGrows() {
+    const QByteArray good = CsvRecord(
+        ReadingFields({QDateTime::fromString("2025-03-14T10:00:00.000+01:00", Qt::ISODateWithMs), 0,
+                       "1.5\t0", 1.5, "V", "1.5 V", "", true}));
+    RecordingReader reader;
+    QVERIFY(reader
+                .Feed("# port: Com1\r\n# delay s: 2\r\n# maximum: 1.25 (on)\r\n"
+                      "# minimum: -1 (off)\r\n" +
+                      CsvRecord(ReadingColumns()))
+                .isEmpty());
+    QVERIFY(reader.Series());
+    QCOMPARE(reader.Thresholds().maximum, std::optional<double>(1.25));
+    QVERIFY(!reader.Thresholds().minimum);
+    // A line still being written waits for its end, and is not damaged.
+    QVERIFY(reader.Feed(good.left(20)).isEmpty());
+    QCOMPARE(reader.DamagedLines(), 0);
+    QCOMPARE(reader.Feed(good.mid(20)).size(), 1);
+    // A line cut short by a crash, then ended, is damaged and skipped.
+    const QList<RecordedReading> readings = reader.Feed(good.left(30) + "\r\n" + good + good);
+    QCOMPARE(readings.size(), 2);
+    QCOMPARE(reader.DamagedLines(), 1);
+    QVERIFY(readings.first().series);
+    QCOMPARE(readings.first().value, std::optional<double>(1.5));
+}
+
+void TestPlotMaths::placement_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("placed");
+    const QRect screen(0, 0, 1920, 1080);
+    QTest::newRow("room on the right")
+        << QRect(100, 100, 600, 400) << QSize(900, 520) << QRect(708, 100, 900, 520);
+    QTest::newRow("room on the left only")
+        << QRect(1200, 100, 600, 400) << QSize(900, 520) << QRect(292, 100, 900, 520);
+    QTest::newRow("no room: over it")
+        << QRect(660, 300, 600, 400) << QSize(900, 520) << QRect(509, 300, 900, 520);
+    QTest::newRow("never off screen")
+        << QRect(1500, 900, 400, 300) << QSize(900, 520) << QRect(592, 560, 900, 520);
+    QTest::newRow("larger than the screen") << QRect(0, 0, 600, 400) << QSize(3000, 2000) << screen;
+}
+
+void TestPlotMaths::placement() {
+    QFETCH(QRect, main);
+    QFETCH(QSize, size);
+    QFETCH(QRect, placed);
+    QCOMPARE(PlotPlacement(main, size, QRect(0, 0, 1920, 1080)), placed);
+}
+
+QTEST_GUILESS_MAIN(TestPlotMaths)
+#include "tst_plotmaths.moc"
