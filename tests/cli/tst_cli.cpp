@@ -46,6 +46,7 @@ private slots:
     void logMarksAsTheWindowsThresholds();
     void logResumesAnExistingLog();
     void terminationMidLogLeavesACompleteFile();
+    void removedLogFolderEndsTheLog();
     void lostLinkEndsTheLog();
     void keepGoingWaitsForTheAdapter();
     void helpAndVersionNeedNoDisplayNorBus();
@@ -384,6 +385,21 @@ void TestCli::terminationMidLogLeavesACompleteFile() {
     QCOMPARE(rows.size(), m_simulator->Commands().size()); // the header, and I? sent no row
     for (const QString &row : rows.mid(1))
         QCOMPARE(row.split(QLatin1Char(',')).size(), 7);
+}
+
+void TestCli::removedLogFolderEndsTheLog() {
+    // Rows written on into a file whose folder is gone would all be lost.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("log.csv"));
+    QProcess cli;
+    cli.setProcessEnvironment(Environment());
+    cli.start(QStringLiteral(AMPELIO_CLI), {"log", "--interval", "0.1", "--csv", path});
+    QVERIFY(cli.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_simulator->Commands().size() >= 3, 30000);
+    QVERIFY(folder.remove());
+    QTRY_COMPARE_WITH_TIMEOUT(cli.state(), QProcess::NotRunning, 30000);
+    QCOMPARE(cli.exitCode(), 5);
+    QVERIFY(cli.readAllStandardError().contains("the file was removed"));
 }
 
 void TestCli::lostLinkEndsTheLog() {
