@@ -5,8 +5,6 @@
 #include "MainWindowServices.h"
 #include "Prompts.h"
 
-#include <QDialog>
-
 class SilentMainWindow : public MainWindowServices {
 public:
     QString portText = QStringLiteral("Com1");
@@ -34,7 +32,9 @@ public:
     QString InputBox(const QString &, const QString &, const QString &defaultText) override {
         return defaultText;
     }
-    int ShowModal(QDialog &) override { return QDialog::Rejected; }
+    int ShowModal(QDialog &) override { return 0; } // rejected
     QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    void ShowWaitPointer() override {}
+    void RestorePointer() override {}
 };

@@ -7,16 +7,7 @@
 #include "Protocol.h"
 #include "RS232.h"
 
-#include <QGuiApplication>
-
 #include <cstdlib>
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    // The protocol shows the wait cursor during a transaction.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     MemoryPortSystem port(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));

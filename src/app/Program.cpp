@@ -34,6 +34,8 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
                         m_acqState)
     , m_ddeCommand(m_mainForm, m_mainForm, m_protocol, m_serial, m_acquisition, m_ddeState)
     , m_ddeService(m_mainForm)
+    , m_instrumentService(m_mainForm, m_mainForm, m_acquisition, m_protocol, m_serial, m_ddeState,
+                          m_doctor)
     , m_exitSequence(m_mainForm, m_mainForm, m_acquisition, m_acqState, m_validation, m_store,
                      m_parameters, m_protocol, m_serial, m_prompts) {
     m_serial.UseAssignments(&m_portAssignments);
@@ -69,6 +71,7 @@ void Program::Start() {
 
     m_ddeCommand.SetStarting(false);
     m_closeRequests.StartUpFinished();
+    m_instrumentService.StartUpFinished();
 }
 
 void Program::ConnectAcquisition() {

@@ -15,6 +15,7 @@
 #include "EntryValidation.h"
 #include "ExitSequence.h"
 #include "InstrumentSetupFile.h"
+#include "InstrumentService.h"
 #include "InstrumentState.h"
 #include "ListContextMenu.h"
 #include "ListReadings.h"
@@ -71,6 +72,8 @@ public:
     MeasurementFile &Store() { return m_store; }
     // The D-Bus service of the DDE item; main registers it on the session bus.
     DdeService &DdeBus() { return m_ddeService; }
+    // The typed interface for scripts; main registers it on the session bus too.
+    InstrumentService &InstrumentBus() { return m_instrumentService; }
     PortAssignments &Assignments() { return m_portAssignments; }
     // The recording of every reading; storing the list and a normal exit tell it so.
     Recorder &Recording() { return m_recorder; }
@@ -119,5 +122,6 @@ private:
     ListContextMenu *m_listMenu = nullptr;
     DdeCommand m_ddeCommand;
     DdeService m_ddeService;
+    InstrumentService m_instrumentService;
     ExitSequence m_exitSequence;
 };

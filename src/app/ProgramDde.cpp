@@ -1,4 +1,5 @@
-// The DDE item wired to its command handling and to the D-Bus service.
+// The DDE item wired to its command handling and to the D-Bus service; the readings wired to the
+// typed interface's signal.
 #include "Program.h"
 
 void Program::ConnectDde() {
@@ -13,4 +14,8 @@ void Program::ConnectDde() {
                          m_mainForm.raise();
                          m_mainForm.activateWindow();
                      });
+    QObject::connect(&m_listReadings, &ListReadings::ReadingAdded, &m_instrumentService,
+                     &InstrumentService::ListReadingAdded);
+    m_controlPanel.SetReadingListener(
+        [this](const QString &reading) { m_instrumentService.PanelReadingTaken(reading); });
 }

@@ -3,7 +3,7 @@
 #include "InstrumentPicture.h"
 #include "Program.h"
 #include "ProgramFont.h"
-#include "Prompts.h"
+#include "QtPrompts.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
@@ -55,6 +55,9 @@ int RunProgram() {
     if (!program.DdeBus().Register(QDBusConnection::sessionBus()))
         std::fprintf(stderr, "Ampelio: other programs cannot reach the instrument (%s).\n",
                      qPrintable(program.DdeBus().ErrorString()));
+    else if (!program.InstrumentBus().Register(QDBusConnection::sessionBus()))
+        std::fprintf(stderr, "Ampelio: scripts cannot reach the typed interface (%s).\n",
+                     qPrintable(program.InstrumentBus().ErrorString()));
 
     // Shutdown, logout and Ctrl+C close the main window like the user would, exit sequence
     // included, once the program may be closed.

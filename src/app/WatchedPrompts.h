@@ -19,6 +19,9 @@ public:
                          const QString &filter) override;
     QString OpenFileName(const QString &title, const QString &folder,
                          const QString &filter) override;
+    // The pointer asks nothing of the user.
+    void ShowWaitPointer() override { m_prompts.ShowWaitPointer(); }
+    void RestorePointer() override { m_prompts.RestorePointer(); }
 
 private:
     // Tells the requests of one prompt for the time it is open.

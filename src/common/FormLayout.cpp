@@ -1,8 +1,13 @@
 #include "FormLayout.h"
 
-#include "Prompts.h"
-
 #include <QAbstractButton>
+
+QString DisplayText(const QString &text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
 
 QRect FromTwips(int left, int top, int width, int height) {
     return QRect(left / 15, top / 15, width / 15, height / 15);

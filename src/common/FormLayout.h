@@ -20,6 +20,9 @@ template <class Control> Control *Place(QWidget *parent, const char *name, const
     return control;
 }
 
+// Qt breaks lines only at LF; the program's texts break them with a lone CR.
+QString DisplayText(const QString &text);
+
 // A caption may break its line with a lone CR; the button shows it as a line break, and the
 // program's own text stays readable from the "programText" property, and assistive technologies
 // read it as one line.

@@ -1,11 +1,12 @@
-// Every message box, input box and modal window of the program goes through this interface,
-// so that tests can answer each one and check its icon, buttons, title and text.
+// Every message box, input box and modal window of the program, and the hourglass pointer, go
+// through this interface, so that tests can answer each box and check its icon, buttons, title
+// and text. The windows show Qt's dialogs (QtPrompts); the command line writes on standard
+// error.
 #pragma once
 
 #include <QString>
 
 class QDialog;
-class QWidget;
 
 enum class PromptIcon { Critical, Warning, Information, Question };
 enum class PromptButtons { Ok, OkCancel, YesNo };
@@ -29,31 +30,8 @@ public:
     // The desktop's own dialog for a file to read, opening on `folder`; empty when cancelled.
     virtual QString OpenFileName(const QString &title, const QString &folder,
                                  const QString &filter) = 0;
+    // The hourglass over all the program's windows while it waits for the instrument, then the
+    // normal pointer again.
+    virtual void ShowWaitPointer() = 0;
+    virtual void RestorePointer() = 0;
 };
-
-// The real dialogs, parented to the given window (the main window once it exists).
-class QtPrompts : public Prompts {
-public:
-    void SetParentWindow(QWidget *parent) { m_parent = parent; }
-
-    PromptAnswer MessageBox(PromptIcon icon, PromptButtons buttons, const QString &title,
-                            const QString &text) override;
-    QString InputBox(const QString &title, const QString &prompt,
-                     const QString &defaultText) override;
-    int ShowModal(QDialog &dialog) override;
-    QString SaveFileName(const QString &title, const QString &suggestedName,
-                         const QString &filter) override;
-    QString OpenFileName(const QString &title, const QString &folder,
-                         const QString &filter) override;
-
-private:
-    QWidget *ParentWindow() const;
-
-    QWidget *m_parent = nullptr;
-};
-
-// Qt breaks lines only at LF; the program's texts break them with a lone CR.
-QString DisplayText(const QString &text);
-
-// The least width of a message box that shows its whole title in the window manager's frame.
-int MessageBoxTitleWidth(const QString &title);

@@ -1,5 +1,7 @@
 #include "DdeCommand.h"
 
+#include "ClientSession.h"
+#include "CommandLine.h"
 #include "Windows1252.h"
 
 #include <algorithm>
@@ -14,14 +16,6 @@ QString WithoutLeadingBlanks(const QString &text) {
     while (first < text.size() && text.at(first) == Blank)
         ++first;
     return text.mid(first);
-}
-
-// A command line can carry the command: at most 29 characters, each with a code on the line. A
-// character without one would go out as "?", a command the client never wrote ("S" and a
-// sign that the code page lacks would take a reading).
-bool FitsOneLine(const QString &command) {
-    return command.size() <= RS232::MaxCommandLength &&
-           std::all_of(command.cbegin(), command.cend(), Windows1252::HasCode);
 }
 
 // Letter by letter, and only into a character the line can carry: full Unicode rules would send
@@ -83,21 +77,22 @@ void DdeCommand::Carry(const QString &text) {
         return;
     }
     // Refused before anything, the identity query included, goes out.
-    if (!FitsOneLine(command)) {
+    if (!FitsCommandLine(command)) {
         Reply(QStringLiteral("ERR 03"));
         return;
     }
 
-    m_window.ClearStatus();
-    if (m_protocol.OpenAndDetect() != 1) {
+    // The reply goes into the item before the port closes and "Ready" is printed.
+    const ClientSessionOutcome outcome = RunClientSession(m_window, m_protocol, m_serial, [&] {
+        QString reply;
+        const bool replied = m_protocol.Transact(command, reply) == 1;
+        if (!replied)
+            Reply(QStringLiteral("ERR 03"));
+        else
+            Reply(reply.isEmpty() ? QStringLiteral(" ") : reply);
+        return replied;
+    });
+    if (outcome == ClientSessionOutcome::PortUnavailable ||
+        outcome == ClientSessionOutcome::NoInstrument)
         Reply(QStringLiteral("ERR 02"));
-        return;
-    }
-    QString reply;
-    if (m_protocol.Transact(command, reply) == 1)
-        Reply(reply.isEmpty() ? QStringLiteral(" ") : reply);
-    else
-        Reply(QStringLiteral("ERR 03"));
-    m_serial.CloseComPort();
-    m_window.ShowReady();
 }

@@ -2,6 +2,7 @@
 // under the bus name dde.Ampelio, with the adaptors generated from the interfaces' XML.
 #pragma once
 
+#include "BusOffer.h"
 #include "DdeApplication.h"
 #include "DdeItem.h"
 #include "DdeTopic.h"
@@ -12,7 +13,6 @@
 class DdeService {
 public:
     explicit DdeService(DdeItem &item);
-    ~DdeService();
     DdeService(const DdeService &) = delete;
     DdeService &operator=(const DdeService &) = delete;
 
@@ -26,18 +26,15 @@ public:
     // Offers the objects and takes the bus name. On failure (no bus, the name taken) the
     // program runs on without them, and ErrorString() says why.
     bool Register(const QDBusConnection &bus);
-    QString ErrorString() const { return m_error; }
+    QString ErrorString() const { return m_offer.ErrorString(); }
 
     // A second start: asks the running program on the bus to bring its main window to the
     // front. False when no running program answered.
     static bool ActivateRunningInstance(const QDBusConnection &bus);
 
 private:
-    void Unregister();
-
     DdeTopic m_topic;
     DdeApplication m_application;
-    QDBusConnection m_bus;
-    bool m_registered = false;
-    QString m_error;
+    // Declared last: the name and the objects are withdrawn before the objects go.
+    BusOffer m_offer;
 };

@@ -52,6 +52,10 @@ QString InstrumentCodes::BeepName() const {
     }
 }
 
+QString InstrumentCodes::DisplayName() const {
+    return DisplayReplies.value(DisplayCode - 1);
+}
+
 InstrumentState::InstrumentState(Protocol &protocol)
     : m_protocol(protocol) {}
 

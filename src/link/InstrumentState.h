@@ -28,6 +28,8 @@ struct InstrumentCodes {
     QString ModeName() const;
     // "BY(BEEP-ON)", "BN(BEEP-OFF)" or empty.
     QString BeepName() const;
+    // The reply that DisplayCode stands for: "HOLD", "REF", "HOLD+REF", "NORMAL" or empty.
+    QString DisplayName() const;
 };
 
 // Reads the codes from the instrument; the port is open and the instrument detected.

@@ -1,8 +1,5 @@
 #include "Protocol.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-
 namespace {
 
 const QString InstrumentName = QStringLiteral("KV5270");
@@ -20,9 +17,9 @@ qint16 Protocol::Transact(const QString &command, QString &reply) {
     if (LastLineErrors != 0)
         return 0;
     ReplyComplete = 0;
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    m_prompts.ShowWaitPointer();
     LastLineErrors = m_serial.ReadReply(reply, ReplyComplete);
-    QGuiApplication::restoreOverrideCursor();
+    m_prompts.RestorePointer();
     if (LastLineErrors != 0)
         return 0;
     if (ReplyComplete == 1)
@@ -59,7 +56,8 @@ qint16 Protocol::OpenAndDetect() {
                         QStringLiteral(" in progress..."));
     deviceName += QLatin1Char(':');
     InstrumentPresent = 0;
-    if (m_serial.OpenComPort(deviceName) != 0) {
+    OpenResult = m_serial.OpenComPort(deviceName);
+    if (OpenResult != 0) {
         m_window.ShowStatus(QStringLiteral("Failed opening ") + deviceName);
         if (m_doctor)
             m_doctor->Report(deviceName, m_window);

@@ -20,6 +20,8 @@ public:
     qint16 InstrumentPresent = 0;
     // The instrument's last complete reply to "I?", for the recordings' headers.
     QString IdentityReply;
+    // OpenComPort's result at the last OpenAndDetect: 0 when the port opened.
+    qint16 OpenResult = 0;
     // The line-error word that ended the last transaction; 0 when it ended without one.
     quint32 LastLineErrors = 0;
 

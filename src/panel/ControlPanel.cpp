@@ -38,6 +38,8 @@ void ControlPanel::Picture5270Click() {
 
 void ControlPanel::ShowPanel() {
     Ctrl5270 panel(m_link, m_state, m_setup);
+    if (m_readingListener)
+        QObject::connect(&panel, &Ctrl5270::ReadingTaken, m_readingListener);
     panel.Load();
     m_prompts.ShowModal(panel);
     // Closing, whatever closed it: the port goes back and the picture can open it again.

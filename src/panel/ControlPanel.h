@@ -3,6 +3,10 @@
 // and the DDE item reads "BUSY".
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 class InstrumentSetupFile;
 class InstrumentState;
 class MainWindowServices;
@@ -26,6 +30,10 @@ public:
 
     // The Click of Picture5270: shows the panel and returns once it is closed.
     void Picture5270Click();
+    // Told of each reading the panel takes, as the instrument sent it.
+    void SetReadingListener(std::function<void(const QString &)> listener) {
+        m_readingListener = std::move(listener);
+    }
 
 private:
     void ShowPanel();
@@ -36,4 +44,5 @@ private:
     InstrumentState &m_state;
     InstrumentSetupFile &m_setup;
     Prompts &m_prompts;
+    std::function<void(const QString &)> m_readingListener;
 };

@@ -272,8 +272,10 @@ void Ctrl5270::ValideBeepMode() {
 
 void Ctrl5270::TakeReading() {
     QString reading;
-    if (m_link.QueryMeasure(reading) == 1)
-        m_zoneMesure->setText(ReadingInterpreter::DisplayReading(reading));
+    if (m_link.QueryMeasure(reading) != 1)
+        return;
+    m_zoneMesure->setText(ReadingInterpreter::DisplayReading(reading));
+    emit ReadingTaken(reading);
 }
 
 void Ctrl5270::DetectClick() {

@@ -42,6 +42,10 @@ public:
     // Loading: texts, a redraw from the state read at opening, keys locked, a reading.
     void Load();
 
+signals:
+    // A reading that the panel took, as the instrument sent it.
+    void ReadingTaken(const QString &reading);
+
 private:
     void CreateControls();
     void SetColoursAndFonts();

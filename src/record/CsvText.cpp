@@ -32,8 +32,8 @@ QString CsvField(const QString &field) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// ISO 8601 with milliseconds and the offset always written as +hh:mm, also at UTC, so that every
-// time names its zone the same way.
+} // namespace
+
 QString IsoTimeWithOffset(const QDateTime &time) {
     const int offset = time.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
@@ -43,8 +43,6 @@ QString IsoTimeWithOffset(const QDateTime &time) {
                .arg(minutes / 60, 2, 10, QLatin1Char('0'))
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
-
-} // namespace
 
 const QStringList &ReadingColumns() {
     static const QStringList columns = {QStringLiteral("time"), QStringLiteral("seconds"),

@@ -11,6 +11,10 @@
 
 #include <optional>
 
+// ISO 8601 with milliseconds and the offset always written as +hh:mm, also at UTC, so that every
+// time names its zone the same way: the recordings' times, and those that scripts get.
+QString IsoTimeWithOffset(const QDateTime &time);
+
 // The column names, in order: the header row of every recording and export.
 const QStringList &ReadingColumns();
 

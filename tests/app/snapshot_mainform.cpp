@@ -4,6 +4,7 @@
 #include "DarkPalette.h"
 #include "Program.h"
 #include "ProgramFont.h"
+#include "QtPrompts.h"
 #include "ScriptedPrompts.h"
 
 #include <QApplication>

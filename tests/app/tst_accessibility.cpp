@@ -14,6 +14,7 @@
 #include "PictureBox.h"
 #include "PortAssignmentDialog.h"
 #include "Protocol.h"
+#include "QtPrompts.h"
 #include "RecordingMainWindow.h"
 #include "ScriptedPrompts.h"
 

@@ -144,11 +144,15 @@ private slots:
         QTest::addColumn<bool>("executable");
         QTest::newRow("program") << "bin/ampelio" << true;
         QTest::newRow("simulator") << "bin/kv5270-sim" << true;
+        QTest::newRow("command line") << "bin/ampelio-cli" << true;
+        QTest::newRow("command line's page") << "share/man/man1/ampelio-cli.1.gz" << false;
         QTest::newRow("guide") << "share/ampelio/Ampelio.htm" << false;
         QTest::newRow("guide picture") << "share/ampelio/plot-window.png" << false;
         QTest::newRow("topic interface") << "share/dbus-1/interfaces/dde.Topic.xml" << false;
         QTest::newRow("application interface")
             << "share/dbus-1/interfaces/dde.Application.xml" << false;
+        QTest::newRow("typed interface")
+            << "share/dbus-1/interfaces/org.ampelio.Instrument1.xml" << false;
         QTest::newRow("desktop entry") << "share/applications/" APP_ID ".desktop" << false;
         QTest::newRow("metainfo") << "share/metainfo/" APP_ID ".metainfo.xml" << false;
         QTest::newRow("program's page") << "share/man/man1/ampelio.1.gz" << false;
@@ -197,6 +201,7 @@ private slots:
     void aManualPageNamesEveryOption_data() {
         QTest::addColumn<QString>("program");
         QTest::newRow("simulator") << "kv5270-sim";
+        QTest::newRow("command line") << "ampelio-cli";
     }
     void aManualPageNamesEveryOption() {
         QFETCH(QString, program);

@@ -1,13 +1,12 @@
 // The real terminal calls plus what a pseudo-terminal cannot produce: line errors (a test names
 // the check at which the port reports its error word), an output queue that never drains and a
 // dead device that keeps chattering.
-// Also notes the pointer at every check.
+// Also notes the pointer that the prompts show at every check.
 #pragma once
 
 #include "PortSystem.h"
+#include "ScriptedPrompts.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QList>
 
 #include <chrono>
@@ -24,8 +23,7 @@ public:
 
     quint32 TakeLineErrors(int fd) override {
         ++checks;
-        const QCursor *cursor = QGuiApplication::overrideCursor();
-        waitCursorSeen = waitCursorSeen || (cursor && cursor->shape() == Qt::WaitCursor);
+        waitCursorSeen = waitCursorSeen || (prompts && prompts->waitPointer);
         const quint32 real = TermiosPortSystem::TakeLineErrors(fd);
         return checks == m_injectAt ? real | m_word : real;
     }
@@ -50,6 +48,8 @@ public:
         return 1;
     }
 
+    // Whose pointer is noted.
+    const ScriptedPrompts *prompts = nullptr;
     int checks = 0;
     bool stuckOutput = false; // as when the adapter vanishes while a line drains
     bool chatterAfterHangUp = false;

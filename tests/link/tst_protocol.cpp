@@ -54,6 +54,7 @@ void ProtocolTest::init() {
     m_window = RecordingMainWindow();
     m_window.portText = m_simulator->TerminalPath();
     m_prompts = ScriptedPrompts();
+    m_system.prompts = &m_prompts;
     m_statusLinesAtBox.clear();
     m_prompts.whileOpen = [this](const ShownPrompt &) {
         m_statusLinesAtBox << int(m_window.status.size());
@@ -152,7 +153,7 @@ void ProtocolTest::openAndDetect() {
     QCOMPARE(m_window.repaints, detecting ? 1 : 0);
     if (detecting)
         QTRY_COMPARE(m_simulator->ReceivedBytes(), QByteArray("I?\r"));
-    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!m_prompts.waitPointer);
 }
 
 void ProtocolTest::identity_data() {
@@ -183,7 +184,7 @@ void ProtocolTest::transactShowsTheHourglassOnlyWhileReading() {
     QCOMPARE(reply, QStringLiteral("VOLT"));
     QCOMPARE(m_protocol->ReplyComplete, qint16(1));
     QVERIFY(m_system.waitCursorSeen);
-    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!m_prompts.waitPointer);
 }
 
 void ProtocolTest::lineErrorInSendLineKeepsReplyComplete() {
@@ -206,7 +207,7 @@ void ProtocolTest::lineErrorInReadReplyShowsNothing() {
     QCOMPARE(m_protocol->Transact(QStringLiteral("F?"), reply), qint16(0));
     QCOMPARE(m_protocol->ReplyComplete, qint16(0));
     QVERIFY(m_prompts.shown.isEmpty());
-    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!m_prompts.waitPointer);
 }
 
 void ProtocolTest::queryMeasureGivesTheReading() {

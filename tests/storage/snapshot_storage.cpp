@@ -4,7 +4,7 @@
 #include "DarkPalette.h"
 #include "Program.h"
 #include "ProgramFont.h"
-#include "Prompts.h"
+#include "QtPrompts.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -38,6 +38,8 @@ public:
     std::function<void(QDialog &)> whileModalShown;
 
     QList<ShownPrompt> shown;
+    // True while the hourglass is shown.
+    bool waitPointer = false;
 
     PromptAnswer MessageBox(PromptIcon icon, PromptButtons buttons, const QString &title,
                             const QString &text) override;
@@ -48,6 +50,8 @@ public:
                          const QString &filter) override;
     QString OpenFileName(const QString &title, const QString &folder,
                          const QString &filter) override;
+    void ShowWaitPointer() override { waitPointer = true; }
+    void RestorePointer() override { waitPointer = false; }
 
     // The titles and texts of the message boxes shown, "title|text" each.
     QStringList Messages() const;

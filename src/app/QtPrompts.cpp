@@ -1,20 +1,16 @@
-#include "Prompts.h"
+#include "QtPrompts.h"
+
+#include "FormLayout.h"
 
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
-
-QString DisplayText(const QString &text) {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
-}
 
 int MessageBoxTitleWidth(const QString &title) {
     // The window manager draws the title in its own font, mostly bold, beside its icon and
@@ -119,4 +115,12 @@ QString QtPrompts::SaveFileName(const QString &title, const QString &suggestedNa
 QString QtPrompts::OpenFileName(const QString &title, const QString &folder,
                                 const QString &filter) {
     return QFileDialog::getOpenFileName(m_parent, title, folder, filter);
+}
+
+void QtPrompts::ShowWaitPointer() {
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void QtPrompts::RestorePointer() {
+    QGuiApplication::restoreOverrideCursor();
 }

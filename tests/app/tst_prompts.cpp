@@ -1,6 +1,6 @@
 // The real message box: wide enough for its whole title, its texts and buttons at regular
-// weight under the program's bold application font.
-#include "Prompts.h"
+// weight under the program's bold application font; the hourglass over the windows.
+#include "QtPrompts.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -47,6 +47,16 @@ private slots:
         titleFont.setBold(true);
         QVERIFY(width > QFontMetrics(titleFont).horizontalAdvance(title));
         QVERIFY(!boldSeen);
+    }
+
+    void waitPointerCoversTheWindowsUntilRestored() {
+        QtPrompts prompts;
+        prompts.ShowWaitPointer();
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        QVERIFY(cursor);
+        QCOMPARE(cursor->shape(), Qt::WaitCursor);
+        prompts.RestorePointer();
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 };
 

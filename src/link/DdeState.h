@@ -5,6 +5,7 @@
 
 struct DdeState {
     // -1 while a poked command is carried out, else 0. While it is not 0 the link and the
-    // acquisition show no message box; failures reach the client as "ERR" texts instead.
+    // acquisition show no message box; failures reach the client as "ERR" texts (or D-Bus
+    // errors, for the typed interface) instead.
     qint16 DdeActive = 0;
 };

@@ -1,0 +1,192 @@
+#include "CliOptions.h"
+
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Longer than any log needs, short enough that no clock arithmetic overflows.
+constexpr double LongestSeconds = 100.0 * 365 * 24 * 3600;
+
+const QString Description = QStringLiteral(
+    "Reads a KV5270 bench multimeter through a serial port, without a display.\n"
+    "\n"
+    "Commands:\n"
+    "  read                 one reading\n"
+    "  send CMD             one instrument command (at most 29 characters); prints the reply\n"
+    "  state                the five front-panel state codes with their names\n"
+    "  identify             the instrument's reply to the identity query\n"
+    "  log                  readings at a steady pace until --count or --duration is reached,\n"
+    "                       or until SIGINT or SIGTERM (the reading under way is written first)\n"
+    "\n"
+    "When the Ampelio window runs and its port list names the same device, read, send, state\n"
+    "and identify go through the window (the reading shows in its list); log refuses that port.\n"
+    "\n"
+    "Exit codes: 0 done; 2 the port did not open (or the window uses it); 3 no instrument\n"
+    "detected; 4 the instrument stopped answering or the link was lost; 5 the output could not\n"
+    "be written; 64 bad usage.");
+
+std::optional<double> Number(const QString &text) {
+    // Scripts write numbers with a dot, whatever the user's locale.
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Description);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version."));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("The port: Com1 to Com4 (AMPELIO_COM1.. and your assignments apply) or a "
+                       "device path. Default: Com1."),
+        QStringLiteral("P"));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("read, state, log: one JSON object a line."));
+    const QCommandLineOption interval(
+        QStringLiteral("interval"),
+        QStringLiteral("log: seconds between readings, 0 for back to back. Default: 1."),
+        QStringLiteral("S"));
+    const QCommandLineOption count(QStringLiteral("count"),
+                                   QStringLiteral("log: stop after N readings."),
+                                   QStringLiteral("N"));
+    const QCommandLineOption duration(QStringLiteral("duration"),
+                                      QStringLiteral("log: stop after S seconds."),
+                                      QStringLiteral("S"));
+    const QCommandLineOption csv(
+        QStringLiteral("csv"),
+        QStringLiteral("log: also write the readings to FILE in the recordings' CSV format, "
+                       "each line on the disk before the next reading; an existing file of "
+                       "that format is appended to. \"-\": CSV on standard output instead."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption maximum(QStringLiteral("max"),
+                                     QStringLiteral("log: mark readings at or above V with +."),
+                                     QStringLiteral("V"));
+    const QCommandLineOption minimum(QStringLiteral("min"),
+                                     QStringLiteral("log: mark readings at or below V with -."),
+                                     QStringLiteral("V"));
+    const QCommandLineOption keepGoing(
+        QStringLiteral("keep-going"),
+        QStringLiteral("log: after a failed reading, write it as a line with the error, open "
+                       "the port again (waiting for the adapter) and go on."));
+    parser.addOptions({help, version, port, json, interval, count, duration, csv, maximum, minimum,
+                       keepGoing});
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("read, send CMD, state, identify or log."));
+
+    ParsedCommandLine parsed;
+    const auto usage = [&parsed](const QString &error) {
+        parsed.usageError = error;
+        return parsed;
+    };
+    if (!parser.parse(arguments))
+        return usage(parser.errorText());
+    if (parser.isSet(help)) {
+        parsed.output = parser.helpText();
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        parsed.output = QCoreApplication::applicationName() + QLatin1Char(' ') +
+                        QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        return parsed;
+    }
+
+    CliOptions options;
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usage(QStringLiteral("a command is needed: read, send, state, identify or log"));
+    const QString name = positional.takeFirst();
+    static const QList<QPair<QString, CliOptions::Command>> commands = {
+        {QStringLiteral("read"), CliOptions::Command::Read},
+        {QStringLiteral("send"), CliOptions::Command::Send},
+        {QStringLiteral("state"), CliOptions::Command::State},
+        {QStringLiteral("identify"), CliOptions::Command::Identify},
+        {QStringLiteral("log"), CliOptions::Command::Log}};
+    const auto known = std::find_if(commands.cbegin(), commands.cend(),
+                                    [&](const auto &command) { return command.first == name; });
+    if (known == commands.cend())
+        return usage(QStringLiteral("unknown command \"%1\"").arg(name));
+    options.command = known->second;
+
+    if (options.command == CliOptions::Command::Send) {
+        if (positional.size() != 1)
+            return usage(QStringLiteral("send takes one command"));
+        options.instrumentCommand = positional.takeFirst();
+        if (!FitsCommandLine(options.instrumentCommand))
+            return usage(QStringLiteral("a command line holds at most 29 characters, each of "
+                                        "the Windows-1252 code page"));
+    }
+    if (!positional.isEmpty())
+        return usage(QStringLiteral("%1 takes no argument").arg(name));
+
+    if (parser.isSet(port)) {
+        options.port = parser.value(port);
+        if (options.port.isEmpty())
+            return usage(QStringLiteral("--port needs a port"));
+    }
+    options.json = parser.isSet(json);
+    const bool logging = options.command == CliOptions::Command::Log;
+    if (options.json && (options.command == CliOptions::Command::Send ||
+                         options.command == CliOptions::Command::Identify))
+        return usage(QStringLiteral("--json is for read, state and log"));
+    for (const QCommandLineOption *logOption :
+         {&interval, &count, &duration, &csv, &maximum, &minimum, &keepGoing}) {
+        if (!logging && parser.isSet(*logOption))
+            return usage(QStringLiteral("--%1 is for log").arg(logOption->names().constFirst()));
+    }
+    if (!logging) {
+        parsed.options = options;
+        return parsed;
+    }
+
+    if (parser.isSet(interval)) {
+        const auto seconds = Number(parser.value(interval));
+        if (!seconds || *seconds < 0 || *seconds > LongestSeconds)
+            return usage(QStringLiteral("--interval takes seconds, 0 or more"));
+        options.intervalSeconds = *seconds;
+    }
+    if (parser.isSet(count) && parser.isSet(duration))
+        return usage(QStringLiteral("--count and --duration do not go together"));
+    if (parser.isSet(count)) {
+        bool ok = false;
+        const qint64 readings = parser.value(count).toLongLong(&ok);
+        if (!ok || readings < 1)
+            return usage(QStringLiteral("--count takes a number of readings, 1 or more"));
+        options.count = readings;
+    }
+    if (parser.isSet(duration)) {
+        const auto seconds = Number(parser.value(duration));
+        if (!seconds || *seconds <= 0 || *seconds > LongestSeconds)
+            return usage(QStringLiteral("--duration takes seconds, more than 0"));
+        options.durationSeconds = seconds;
+    }
+    for (const auto &[option, threshold] :
+         {std::pair{&maximum, &options.maximum}, std::pair{&minimum, &options.minimum}}) {
+        if (!parser.isSet(*option))
+            continue;
+        *threshold = Number(parser.value(*option));
+        if (!*threshold)
+            return usage(QStringLiteral("--%1 takes a number").arg(option->names().constFirst()));
+    }
+    options.csvPath = parser.value(csv);
+    if (parser.isSet(csv) && options.csvPath.isEmpty())
+        return usage(QStringLiteral("--csv needs a file, or - for standard output"));
+    if (options.json && options.csvPath == QLatin1String("-"))
+        return usage(QStringLiteral("--json and --csv - would both write standard output"));
+    options.keepGoing = parser.isSet(keepGoing);
+    parsed.options = options;
+    return parsed;
+}

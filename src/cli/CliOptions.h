@@ -1,0 +1,35 @@
+// The command line's arguments: the command, its argument and options, checked before anything
+// is opened.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct CliOptions {
+    enum class Command { Read, Send, State, Identify, Log };
+
+    Command command = Command::Read;
+    QString port = QStringLiteral("Com1");
+    QString instrumentCommand; // send's CMD
+    bool json = false;
+    // log
+    double intervalSeconds = 1.0;
+    std::optional<qint64> count;
+    std::optional<double> durationSeconds;
+    QString csvPath; // "-" for standard output; empty for none
+    std::optional<double> maximum;
+    std::optional<double> minimum;
+    bool keepGoing = false;
+};
+
+// What the arguments ask for: options to run, a text to print and end with (help, version), or
+// a usage error.
+struct ParsedCommandLine {
+    std::optional<CliOptions> options;
+    QString output;      // --help, --version: printed on standard output, exit 0
+    QString usageError;  // printed on standard error, exit 64
+};
+
+ParsedCommandLine ParseCommandLine(const QStringList &arguments);

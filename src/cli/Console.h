@@ -1,0 +1,44 @@
+// The command line's side of what the link needs of a window, and its output: the link's status
+// lines go to a one-line display when standard output is a terminal (nowhere otherwise), the
+// output's lines to standard output, complaints to standard error.
+#pragma once
+
+#include "MainWindowServices.h"
+
+#include <QByteArray>
+#include <QString>
+
+class Console : public MainWindowServices {
+public:
+    explicit Console(const QString &portText);
+
+    // Status lines show in place on the terminal, below the output's lines; only when standard
+    // output is a terminal.
+    void EnableStatusDisplay();
+    // One line of output; false when standard output cannot take it.
+    bool Print(const QString &line);
+    // "ampelio-cli: " and text, on standard error.
+    void Complain(const QString &text);
+    // Takes the status display off the terminal before the program ends.
+    void Finish();
+
+    // MainWindowServices
+    void ShowStatus(const QString &text) override;
+    void ClearStatus() override;
+    void RepaintNow() override {}
+    void SetDdeReply(const QString &) override {}
+    void LockMainControls() override {}
+    void UnlockMainControls() override {}
+    QString PortText() const override { return m_portText; }
+
+private:
+    void DrawStatus();
+    void EraseStatus();
+
+    QString m_portText;
+    bool m_statusDisplay = false;
+    QString m_status;
+};
+
+// Writes all of bytes to the descriptor; false when it cannot (a closed pipe, a full disk).
+bool WriteAll(int fd, const QByteArray &bytes);

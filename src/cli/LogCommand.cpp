@@ -1,0 +1,199 @@
+#include "LogCommand.h"
+
+#include "CliOptions.h"
+#include "Console.h"
+#include "CsvLog.h"
+#include "CsvText.h"
+#include "DirectLink.h"
+#include "ReadingText.h"
+#include "StopSignals.h"
+#include "WindowLink.h"
+
+#include <QDateTime>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a lost port is tried again.
+constexpr auto RetryPause = std::chrono::seconds(1);
+
+Clock::duration Seconds(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// As the window's thresholds mark: at or above the maximum "+", else at or below the minimum
+// "-"; an overload is never marked.
+QString ThresholdMark(const std::optional<double> &value, const CliOptions &options) {
+    if (!value)
+        return {};
+    if (options.maximum && *value >= *options.maximum)
+        return QStringLiteral(" +");
+    if (options.minimum && *value <= *options.minimum)
+        return QStringLiteral(" -");
+    return {};
+}
+
+class Log {
+public:
+    Log(const CliOptions &options, Console &console, Prompts &prompts)
+        : m_options(options)
+        , m_console(console)
+        , m_direct(console, prompts) {}
+
+    int Run();
+
+private:
+    int Prepare();
+    // One slot: a reading, or the row of its failure. False when the run must end with code.
+    bool TakeReading(int &code);
+    bool Write(const RecordedReading &row, int &code);
+    // After a failure: the port opened again once the instrument answers. False when a stop
+    // was requested or the duration ran out meanwhile.
+    bool Reopen();
+    bool TimeLeft(Clock::time_point at) const {
+        return !m_options.durationSeconds || at - m_start < Seconds(*m_options.durationSeconds);
+    }
+
+    const CliOptions &m_options;
+    Console &m_console;
+    DirectLink m_direct;
+    CsvLog m_csv;
+    Clock::time_point m_start;
+    qint64 m_sequence = 0;
+    qint64 m_taken = 0;
+};
+
+int Log::Prepare() {
+    WindowLink window(m_console);
+    if (window.Serves(m_direct.Device())) {
+        m_console.Complain(
+            QStringLiteral("the Ampelio window uses %1 (%2): log on another port, or close the "
+                           "window")
+                .arg(m_options.port, m_direct.Device()));
+        return ExitPortNotOpened;
+    }
+    if (!m_options.csvPath.isEmpty()) {
+        switch (m_csv.Open(m_options.csvPath)) {
+        case CsvLog::Opened::Refused:
+            m_console.Complain(m_csv.ErrorString());
+            return ExitBadUsage;
+        case CsvLog::Opened::Failed:
+            m_console.Complain(m_csv.ErrorString());
+            return ExitOutputFailed;
+        case CsvLog::Opened::Ready:
+            m_sequence = m_csv.LastSequence();
+            break;
+        }
+    }
+    // Standard output holds the rows alone when programs read it.
+    if (!m_options.json && m_options.csvPath != QLatin1String("-"))
+        m_console.EnableStatusDisplay();
+    return m_direct.Open();
+}
+
+int Log::Run() {
+    if (const int prepared = Prepare(); prepared != ExitDone)
+        return prepared;
+    const Clock::duration interval = Seconds(m_options.intervalSeconds);
+    m_start = Clock::now();
+    Clock::rep slot = 0;
+    int code = ExitDone;
+    for (;;) {
+        const Clock::time_point due =
+            interval > Clock::duration::zero() ? m_start + slot * interval : Clock::now();
+        if (!TimeLeft(due) || !StopSignals::WaitUntil(due))
+            break;
+        ++slot;
+        const bool measured = TakeReading(code);
+        if (code != ExitDone || (m_options.count && m_taken >= *m_options.count))
+            break;
+        if (measured)
+            continue;
+        if (!Reopen())
+            break;
+        // The pace goes on from the first slot still ahead: the missed ones are not made up.
+        if (interval > Clock::duration::zero())
+            slot = qMax(slot, Clock::rep(std::ceil(double((Clock::now() - m_start).count()) /
+                                                   double(interval.count()))));
+    }
+    m_direct.Close();
+    if (!m_csv.Finish() && code == ExitDone) {
+        m_console.Complain(m_csv.ErrorString());
+        code = ExitOutputFailed;
+    }
+    return code;
+}
+
+bool Log::TakeReading(int &code) {
+    QString reading;
+    const int measured = m_direct.Measure(reading);
+    const QDateTime now = QDateTime::currentDateTime();
+    const double seconds = std::chrono::duration<double>(Clock::now() - m_start).count();
+    const QString sequence = QString::number(++m_sequence);
+    RecordedReading row;
+    if (measured == ExitDone) {
+        row = MakeRecordedReading(reading, sequence, {}, true, seconds, now);
+        row.mark = ThresholdMark(row.value, m_options);
+        ++m_taken;
+    } else if (m_options.keepGoing) {
+        // The row of a reading that failed: no value, the reason where a mark would be.
+        row.time = now;
+        row.seconds = seconds;
+        row.listLine = sequence;
+        row.mark = m_direct.Failure();
+        row.series = true;
+    } else {
+        code = measured;
+        return false;
+    }
+    if (!Write(row, code))
+        return false;
+    m_console.ShowStatus(m_taken == 1 ? QStringLiteral("1 reading from %1").arg(m_options.port)
+                                      : QStringLiteral("%1 readings from %2")
+                                            .arg(m_taken)
+                                            .arg(m_options.port));
+    return measured == ExitDone;
+}
+
+bool Log::Write(const RecordedReading &row, int &code) {
+    if (!m_options.csvPath.isEmpty() && !m_csv.Append(CsvRecord(ReadingFields(row)))) {
+        m_console.Complain(m_csv.ErrorString());
+        code = ExitOutputFailed;
+        return false;
+    }
+    if (m_options.csvPath == QLatin1String("-"))
+        return true;
+    if (!m_console.Print(m_options.json ? JsonLogRow(row) : ReadableLogLine(row))) {
+        m_console.Complain(QStringLiteral("standard output cannot be written"));
+        code = ExitOutputFailed;
+        return false;
+    }
+    return true;
+}
+
+bool Log::Reopen() {
+    m_direct.Close();
+    if (m_direct.Open(true) == ExitDone)
+        return true;
+    const QString where = QStringLiteral("%1 (%2)").arg(m_options.port, m_direct.Device());
+    m_console.Complain(QStringLiteral("waiting for the instrument on %1").arg(where));
+    for (;;) {
+        const Clock::time_point retry = Clock::now() + RetryPause;
+        if (!TimeLeft(retry) || !StopSignals::WaitUntil(retry))
+            return false;
+        if (m_direct.Open(true) == ExitDone) {
+            m_console.Complain(QStringLiteral("the instrument on %1 answers again").arg(where));
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+int RunLog(const CliOptions &options, Console &console, Prompts &prompts) {
+    return Log(options, console, prompts).Run();
+}

@@ -1,0 +1,92 @@
+#include "ReadingText.h"
+
+#include "CsvText.h"
+#include "Reading.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+QJsonObject ReadingObject(const RecordedReading &reading) {
+    const bool number = reading.value && std::isfinite(*reading.value);
+    return {{QStringLiteral("time"), IsoTimeWithOffset(reading.time)},
+            {QStringLiteral("value"), number ? QJsonValue(*reading.value) : QJsonValue()},
+            {QStringLiteral("unit"), reading.unit},
+            {QStringLiteral("reading"), reading.reading},
+            {QStringLiteral("overload"), ReadingInterpreter::IsOverload(reading.reading)}};
+}
+
+QString Line(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString RangeMeaning(qint16 range) {
+    if (range > 10)
+        return QStringLiteral("autoranging, range %1").arg(range - 10);
+    if (range > 0)
+        return QStringLiteral("manual range %1").arg(range);
+    return QString();
+}
+
+} // namespace
+
+QString ReadableValue(const RecordedReading &reading) {
+    if (ReadingInterpreter::IsOverload(reading.reading))
+        return reading.reading.trimmed() + QStringLiteral(" (overload)");
+    // The recordings' own number text: a dot, up to 15 significant digits.
+    const QString value = ReadingFields(reading).at(3);
+    return reading.unit.isEmpty() ? value : value + QLatin1Char(' ') + reading.unit;
+}
+
+QString ReadableLogLine(const RecordedReading &row) {
+    const QString start = row.listLine + QStringLiteral("  ") + IsoTimeWithOffset(row.time) +
+                          QStringLiteral("  ");
+    const QString mark = row.mark.trimmed();
+    if (row.reading.isEmpty())
+        return start + QStringLiteral("no reading: ") + mark;
+    return start + ReadableValue(row) + (mark.isEmpty() ? QString() : QStringLiteral("  ") + mark);
+}
+
+QString JsonReading(const RecordedReading &reading) {
+    return Line(ReadingObject(reading));
+}
+
+QString JsonLogRow(const RecordedReading &row) {
+    QJsonObject object = ReadingObject(row);
+    object.insert(QStringLiteral("seq"), row.listLine.toLongLong());
+    object.insert(QStringLiteral("mark"), row.mark.trimmed());
+    return Line(object);
+}
+
+QString ReadableState(const InstrumentCodes &codes) {
+    const QList<std::tuple<QString, qint16, QString>> lines = {
+        {QStringLiteral("function"), codes.FunctionCode, codes.FunctionName()},
+        {QStringLiteral("mode"), codes.ModeCode, codes.ModeName()},
+        {QStringLiteral("beep"), codes.BeepCode, codes.BeepName()},
+        {QStringLiteral("range"), codes.RangeCode, RangeMeaning(codes.RangeCode)},
+        {QStringLiteral("display"), codes.DisplayCode, codes.DisplayName()}};
+    QStringList text;
+    for (const auto &[name, code, meaning] : lines) {
+        // 0 is a reply that was not recognised, or a query that did not run.
+        text << QStringLiteral("%1 %2 %3")
+                    .arg(name, -8)
+                    .arg(code, 2)
+                    .arg(code == 0 ? QStringLiteral("unknown") : meaning)
+                    .trimmed();
+    }
+    return text.join(QLatin1Char('\n'));
+}
+
+QString JsonState(const InstrumentCodes &codes) {
+    return Line({{QStringLiteral("function"), codes.FunctionCode},
+                 {QStringLiteral("mode"), codes.ModeCode},
+                 {QStringLiteral("beep"), codes.BeepCode},
+                 {QStringLiteral("range"), codes.RangeCode},
+                 {QStringLiteral("display"), codes.DisplayCode},
+                 {QStringLiteral("function_name"), codes.FunctionName()},
+                 {QStringLiteral("mode_name"), codes.ModeName()},
+                 {QStringLiteral("beep_name"), codes.BeepName()}});
+}

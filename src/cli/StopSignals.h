@@ -1,0 +1,23 @@
+// SIGINT, SIGTERM and SIGHUP as a request to end a log cleanly: the reading under way is
+// finished and written first. The signals stay blocked while the log works and are taken only
+// while it waits, so a request can never slip in between a look at the flag and a long wait.
+#pragma once
+
+#include <chrono>
+
+namespace StopSignals {
+
+// Blocks the signals in the calling thread and every thread started after it: call first in
+// main, before any thread exists.
+void Block();
+// The signals end the program at once again (the commands that hold the port for a moment).
+void Unblock();
+// From now on the signals request the stop (a signal that the program was started with
+// ignored stays ignored).
+void CatchAsStopRequest();
+
+// Waits until the time comes; false, at once, when a stop has been requested.
+bool WaitUntil(std::chrono::steady_clock::time_point due);
+bool StopRequested();
+
+} // namespace StopSignals

@@ -1,0 +1,102 @@
+#include "WindowLink.h"
+
+#include "Console.h"
+#include "Instrument1Proxy.h"
+
+#include <QDBusConnection>
+#include <QFileInfo>
+
+namespace {
+
+const QString Service = QStringLiteral("org.ampelio.Ampelio");
+const QString ObjectPath = QStringLiteral("/org/ampelio/Ampelio");
+// Opening, detection and a reading each may take their whole time-out.
+constexpr int CallTimeoutMs = 60000;
+
+QString CanonicalOrAsGiven(const QString &path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+} // namespace
+
+bool SameDevice(const QString &first, const QString &second) {
+    return CanonicalOrAsGiven(first) == CanonicalOrAsGiven(second);
+}
+
+WindowLink::WindowLink(Console &console)
+    : m_console(console) {}
+
+WindowLink::~WindowLink() = default;
+
+bool WindowLink::Serves(const QString &device) {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    m_window = std::make_unique<OrgAmpelioInstrument1Interface>(Service, ObjectPath, bus);
+    m_window->setTimeout(CallTimeoutMs);
+    // No window on the bus, or one that does not answer: the port is opened directly.
+    if (!m_window->isValid())
+        return false;
+    const QString windowDevice = m_window->device();
+    return !windowDevice.isEmpty() && SameDevice(windowDevice, device);
+}
+
+int WindowLink::Measure(RecordedReading &reading) {
+    QString unit;
+    QString text;
+    bool overload = false;
+    QString time;
+    const QDBusReply<double> value = m_window->Measure(unit, text, overload, time);
+    if (!value.isValid())
+        return Failed(value.error());
+    reading = RecordedReading();
+    reading.time = QDateTime::fromString(time, Qt::ISODateWithMs);
+    if (!overload)
+        reading.value = value.value();
+    reading.unit = unit;
+    reading.reading = text;
+    return ExitDone;
+}
+
+int WindowLink::Send(const QString &command, QString &reply) {
+    // The window takes readings through Measure only; the reply is the reading as sent.
+    if (command == QLatin1String("S?")) {
+        RecordedReading reading;
+        const int code = Measure(reading);
+        reply = reading.reading;
+        return code;
+    }
+    const QDBusReply<QString> answer = m_window->Send(command);
+    if (!answer.isValid())
+        return Failed(answer.error());
+    reply = answer.value();
+    return ExitDone;
+}
+
+int WindowLink::ReadState(InstrumentCodes &codes) {
+    const QDBusReply<QVariantMap> answer = m_window->State();
+    if (!answer.isValid())
+        return Failed(answer.error());
+    const QVariantMap state = answer.value();
+    codes.FunctionCode = qint16(state.value(QStringLiteral("function")).toInt());
+    codes.ModeCode = qint16(state.value(QStringLiteral("mode")).toInt());
+    codes.BeepCode = qint16(state.value(QStringLiteral("beep")).toInt());
+    codes.RangeCode = qint16(state.value(QStringLiteral("range")).toInt());
+    codes.DisplayCode = qint16(state.value(QStringLiteral("display")).toInt());
+    return ExitDone;
+}
+
+int WindowLink::Failed(const QDBusError &error) {
+    m_console.Complain(QStringLiteral("the running window: ") + error.message());
+    const QString name = error.name();
+    if (name == QLatin1String("org.ampelio.Error.NoInstrument"))
+        return ExitNoInstrument;
+    if (name == QLatin1String("org.ampelio.Error.Timeout"))
+        return ExitLinkLost;
+    if (name == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs"))
+        return ExitBadUsage;
+    // The port busy or not opened there, a full list, a window that did not answer: the port
+    // was not to be had.
+    return ExitPortNotOpened;
+}

@@ -1,0 +1,51 @@
+// ampelio-cli: the KV5270 read, driven and logged from a shell, a script or a service, with no
+// display and no widget library.
+#include "CliOptions.h"
+#include "CliPrompts.h"
+#include "Console.h"
+#include "ExitCode.h"
+#include "InstrumentCommands.h"
+#include "LogCommand.h"
+#include "StopSignals.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <unistd.h>
+
+int main(int argc, char *argv[]) {
+    // Before any thread exists, so that every thread keeps them blocked; a log takes them only
+    // while it waits.
+    StopSignals::Block();
+    // A closed pipe on standard output is an output that cannot be written, told by its code.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ampelio-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(AMPELIO_VERSION));
+
+    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
+    if (!parsed.usageError.isEmpty()) {
+        WriteAll(STDERR_FILENO, "ampelio-cli: " + parsed.usageError.toUtf8() +
+                                    "\nTry 'ampelio-cli --help'.\n");
+        return ExitBadUsage;
+    }
+    if (!parsed.options) {
+        return WriteAll(STDOUT_FILENO, parsed.output.toUtf8()) ? ExitDone : ExitOutputFailed;
+    }
+    const CliOptions &options = *parsed.options;
+
+    Console console(options.port);
+    CliPrompts prompts(console);
+    int code = ExitDone;
+    if (options.command == CliOptions::Command::Log) {
+        StopSignals::CatchAsStopRequest();
+        code = RunLog(options, console, prompts);
+    } else {
+        // A single exchange ends at once on a signal, as any short command does.
+        StopSignals::Unblock();
+        code = RunInstrumentCommand(options, console, prompts);
+    }
+    console.Finish();
+    return code;
+}

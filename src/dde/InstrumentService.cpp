@@ -1,0 +1,194 @@
+#include "InstrumentService.h"
+
+#include "Acquisition.h"
+#include "CommandLine.h"
+#include "CsvText.h"
+#include "DdeState.h"
+#include "InstrumentState.h"
+#include "Instrument1Adaptor.h"
+#include "LinkFailure.h"
+#include "MainWindowServices.h"
+#include "Protocol.h"
+#include "RS232.h"
+
+#include <QDateTime>
+
+#include <limits>
+
+namespace {
+
+const QString ErrorPrefix = QStringLiteral("org.ampelio.Error.");
+const QString InvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
+
+// Lowers the item's flag again however the command ends: no message box while it runs.
+class ClientCommandScope {
+public:
+    explicit ClientCommandScope(DdeState &dde)
+        : m_dde(dde) {
+        m_dde.DdeActive = -1;
+    }
+    ~ClientCommandScope() { m_dde.DdeActive = 0; }
+    ClientCommandScope(const ClientCommandScope &) = delete;
+    ClientCommandScope &operator=(const ClientCommandScope &) = delete;
+
+private:
+    DdeState &m_dde;
+};
+
+} // namespace
+
+InstrumentService::InstrumentService(MainWindowServices &window, AcquisitionView &view,
+                                     Acquisition &acquisition, Protocol &protocol, RS232 &serial,
+                                     DdeState &dde, const ConnectionDoctor &doctor,
+                                     QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_view(view)
+    , m_acquisition(acquisition)
+    , m_protocol(protocol)
+    , m_serial(serial)
+    , m_dde(dde)
+    , m_doctor(doctor) {
+    // The adaptor belongs to the object and relays the Reading signal.
+    new Instrument1Adaptor(this);
+}
+
+bool InstrumentService::Register(const QDBusConnection &bus) {
+    return m_offer.Offer(bus, BusName(), {{ObjectPath(), this}});
+}
+
+QString InstrumentService::Device() const {
+    return m_serial.DevicePath(m_window.PortText() + QLatin1Char(':'));
+}
+
+double InstrumentService::Measure(QString &unit, QString &reading, bool &overload,
+                                  QString &time) {
+    if (PortBusy())
+        return NoValue;
+    std::optional<RecordedReading> taken;
+    m_measured = &taken;
+    {
+        const ClientCommandScope command(m_dde);
+        m_acquisition.OneShotMeasure();
+    }
+    m_measured = nullptr;
+    if (!taken) {
+        if (m_view.ListCount() >= Acquisition::MaxListLines) {
+            sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"),
+                           QStringLiteral("the measurement list is full (32767 lines): store it, "
+                                          "then delete the current set"));
+        } else if (m_protocol.OpenResult != 0) {
+            Refuse(ClientSessionOutcome::PortUnavailable);
+        } else {
+            Refuse(m_protocol.InstrumentPresent == 1 ? ClientSessionOutcome::Failed
+                                                     : ClientSessionOutcome::NoInstrument);
+        }
+        return NoValue;
+    }
+    unit = taken->unit;
+    reading = taken->reading;
+    overload = !taken->value;
+    time = IsoTimeWithOffset(taken->time);
+    return taken->value.value_or(NoValue);
+}
+
+QString InstrumentService::Send(const QString &command) {
+    if (command == QLatin1String("S?")) {
+        sendErrorReply(InvalidArgs, QStringLiteral("readings are taken with Measure"));
+        return {};
+    }
+    if (!FitsCommandLine(command)) {
+        sendErrorReply(InvalidArgs, QStringLiteral("a command line holds at most 29 characters, "
+                                                   "each of the Windows-1252 code page"));
+        return {};
+    }
+    if (PortBusy())
+        return {};
+    QString reply;
+    const ClientSessionOutcome outcome =
+        RunClientCommand([&] { return m_protocol.Transact(command, reply) == 1; });
+    if (outcome != ClientSessionOutcome::Done) {
+        Refuse(outcome);
+        return {};
+    }
+    return reply;
+}
+
+QVariantMap InstrumentService::State() {
+    if (PortBusy())
+        return {};
+    // Codes of their own, all 0 until read: the control panel's stay as it drew them.
+    InstrumentState state(m_protocol);
+    const ClientSessionOutcome outcome = RunClientCommand([&] {
+        state.ReadInstrumentState();
+        // A reply that names no known state leaves its code at 0; only a transaction that
+        // failed is an error.
+        return m_protocol.LastLineErrors == 0 && m_protocol.ReplyComplete == 1;
+    });
+    if (outcome != ClientSessionOutcome::Done) {
+        Refuse(outcome);
+        return {};
+    }
+    return {{QStringLiteral("function"), int(state.FunctionCode)},
+            {QStringLiteral("mode"), int(state.ModeCode)},
+            {QStringLiteral("beep"), int(state.BeepCode)},
+            {QStringLiteral("range"), int(state.RangeCode)},
+            {QStringLiteral("display"), int(state.DisplayCode)},
+            {QStringLiteral("function_name"), state.FunctionName()},
+            {QStringLiteral("mode_name"), state.ModeName()},
+            {QStringLiteral("beep_name"), state.BeepName()}};
+}
+
+void InstrumentService::ListReadingAdded(const RecordedReading &reading) {
+    if (!m_started)
+        return;
+    if (m_measured)
+        *m_measured = reading;
+    Announce(reading, reading.series ? QStringLiteral("series") : QStringLiteral("one-shot"));
+}
+
+void InstrumentService::PanelReadingTaken(const QString &reading) {
+    Announce(MakeRecordedReading(reading, {}, {}, false, 0, QDateTime::currentDateTime()),
+             QStringLiteral("panel"));
+}
+
+void InstrumentService::Announce(const RecordedReading &reading, const QString &kind) {
+    emit Reading(IsoTimeWithOffset(reading.time), reading.value.value_or(NoValue), reading.unit,
+                 reading.reading, reading.mark.trimmed(), kind);
+}
+
+bool InstrumentService::PortBusy() {
+    if (m_started && m_serial.ComHandle < 0)
+        return false;
+    sendErrorReply(ErrorPrefix + QStringLiteral("PortBusy"),
+                   m_started ? QStringLiteral("the port is in use by the program: a series, the "
+                                              "control panel or a measurement waiting in a "
+                                              "message box holds it")
+                             : QStringLiteral("the program is starting"));
+    return true;
+}
+
+ClientSessionOutcome InstrumentService::RunClientCommand(const std::function<bool()> &work) {
+    const ClientCommandScope command(m_dde);
+    return RunClientSession(m_window, m_protocol, m_serial, work);
+}
+
+void InstrumentService::Refuse(ClientSessionOutcome outcome) {
+    const QString port = m_window.PortText();
+    switch (outcome) {
+    case ClientSessionOutcome::PortUnavailable:
+        sendErrorReply(ErrorPrefix + QStringLiteral("PortUnavailable"),
+                       DescribeUnopenedPort(m_doctor, port, Device()));
+        break;
+    case ClientSessionOutcome::NoInstrument:
+        sendErrorReply(ErrorPrefix + QStringLiteral("NoInstrument"),
+                       DescribeMissingInstrument(port, Device()));
+        break;
+    case ClientSessionOutcome::Failed:
+    case ClientSessionOutcome::Done:
+        sendErrorReply(ErrorPrefix + QStringLiteral("Timeout"),
+                       DescribeFailedTransaction(m_protocol));
+        break;
+    }
+}

@@ -1,0 +1,120 @@
+// The command line beside a running window, over a private session bus: on the window's port
+// its exchanges go through the window's typed interface (the reading lands in the window's
+// list), a busy window gives the port's code, a log is refused there, and any other device is
+// opened directly.
+#include "ProcessRun.h"
+#include "ProgramFixture.h"
+
+#include <QCheckBox>
+#include <QDBusConnection>
+#include <QtTest>
+
+class TestCliWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init();
+    void cleanup() { m_fixture.reset(); }
+
+    void exchangesGoThroughTheWindow_data();
+    void exchangesGoThroughTheWindow();
+    void busyWindowGivesThePortsCode();
+    void logRefusesTheWindowsPort();
+    void anotherDeviceIsOpenedDirectly();
+
+private:
+    ProgramFixture &F() { return *m_fixture; }
+    ProcessRun Cli(const QString &port, const QStringList &arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        return RunToEnd(QStringLiteral(AMPELIO_CLI), QStringList{"--port", port} + arguments,
+                        environment);
+    }
+
+    QTemporaryDir m_config;
+    std::unique_ptr<ProgramFixture> m_fixture;
+};
+
+void TestCliWindow::init() {
+    m_fixture = std::make_unique<ProgramFixture>();
+    QVERIFY2(F().Start(), qPrintable(F().simulator.ErrorString()));
+    F().simulator.SetPacing(false);
+    QVERIFY2(F().program->InstrumentBus().Register(QDBusConnection::sessionBus()),
+             qPrintable(F().program->InstrumentBus().ErrorString()));
+}
+
+void TestCliWindow::exchangesGoThroughTheWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QStringList>("listLines");
+    QTest::addColumn<QStringList>("sent");
+
+    QTest::newRow("read") << QStringList{"read"} << "0.01234 V\n" << QStringList{"0.01234\t1"}
+                          << QStringList{"I?", "S?"};
+    QTest::newRow("read, JSON") << QStringList{"read", "--json"}
+                                << "\"reading\":\"12.34 mV\"" << QStringList{"0.01234\t1"}
+                                << QStringList{"I?", "S?"};
+    QTest::newRow("send a reading query") << QStringList{"send", "S?"} << "12.34 mV\n"
+                                          << QStringList{"0.01234\t1"} << QStringList{"I?", "S?"};
+    QTest::newRow("send") << QStringList{"send", "F?"} << "VOLT\n" << QStringList()
+                          << QStringList{"I?", "F?"};
+    QTest::newRow("identify") << QStringList{"identify"}
+                              << "KV5270 DIGITAL MULTIMETER SIMULATED V1.0\n" << QStringList()
+                              << QStringList{"I?", "I?"};
+    QTest::newRow("state") << QStringList{"state", "--json"} << "\"function_name\":\"VOLT\""
+                           << QStringList() << QStringList{"I?", "F?", "M?", "R?", "D?"};
+}
+
+void TestCliWindow::exchangesGoThroughTheWindow() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, out);
+    QFETCH(QStringList, listLines);
+    QFETCH(QStringList, sent);
+    F().simulator.QueueReadings({QStringLiteral("12.34 mV")});
+
+    const ProcessRun run = Cli(F().simulator.TerminalPath(), arguments);
+    QVERIFY2(run.finished, qPrintable(run.err));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(out), qPrintable(run.out));
+    QCOMPARE(F().ListLines(), listLines);
+    QCOMPARE(F().ReceivedLines(), sent);
+    QCOMPARE(F().Window().StatusLines().constLast(), QStringLiteral("Ready"));
+    QVERIFY(F().prompts.shown.isEmpty());
+}
+
+void TestCliWindow::busyWindowGivesThePortsCode() {
+    F().Child<QCheckBox>("OneShootOption")->setChecked(false);
+    F().Entry("ZTemps2Mesures")->setText(QStringLiteral("1"));
+    F().Entry("ZCompteMesures")->setText(QStringLiteral("9999"));
+    F().ClickRun();
+    QTRY_VERIFY(F().program->Serial().ComHandle >= 0);
+
+    const ProcessRun run = Cli(F().simulator.TerminalPath(), {"read"});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("the running window: the port is in use by the "
+                                             "program")),
+             qPrintable(run.err));
+    QVERIFY(F().program->Serial().ComHandle >= 0); // the series goes on
+    F().ClickRun();
+}
+
+void TestCliWindow::logRefusesTheWindowsPort() {
+    const ProcessRun run = Cli(F().simulator.TerminalPath(), {"log", "--count", "1"});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("the Ampelio window uses")), qPrintable(run.err));
+    QVERIFY(F().simulator.Commands().isEmpty());
+}
+
+void TestCliWindow::anotherDeviceIsOpenedDirectly() {
+    Kv5270Simulator other;
+    other.SetPacing(false);
+    QVERIFY2(other.Start(), qPrintable(other.ErrorString()));
+    const ProcessRun run = Cli(other.TerminalPath(), {"read"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(other.Commands().size(), 2);
+    QVERIFY(F().simulator.Commands().isEmpty());
+    QCOMPARE(F().ListLines(), QStringList());
+}
+
+QTEST_MAIN(TestCliWindow)
+#include "tst_cliwindow.moc"
