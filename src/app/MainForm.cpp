@@ -75,6 +75,10 @@ MainForm::MainForm(Prompts &prompts, QWidget *parent)
     MakeMainFormAccessible(*this);
 }
 
+// The entry boxes lose the focus while the window's children are destroyed, after the control
+// lock is gone: that is no user leaving them, so their events stop first.
+MainForm::~MainForm() { delete m_entryEvents; }
+
 void MainForm::CreateControls() {
     // The outlines come first so that they lie below every other control, then the labels,
     // which must not cover the frames of the controls they sit above.
@@ -202,10 +206,10 @@ void MainForm::ConnectEvents() {
         connect(entry, &QLineEdit::textChanged, this, [this, box] { emit EntryChanged(box); });
         boxes.insert(entry, box);
     }
-    auto *entryEvents = new EntryBoxEvents(
+    m_entryEvents = new EntryBoxEvents(
         boxes, [this] { return m_controlLock->MovesFocus(); }, this);
-    connect(entryEvents, &EntryBoxEvents::LostFocus, this, &MainForm::EntryLostFocus);
-    connect(entryEvents, &EntryBoxEvents::EnterPressed, this, &MainForm::EntryEnterPressed);
+    connect(m_entryEvents, &EntryBoxEvents::LostFocus, this, &MainForm::EntryLostFocus);
+    connect(m_entryEvents, &EntryBoxEvents::EnterPressed, this, &MainForm::EntryEnterPressed);
     connect(m_zoneDde, &QLineEdit::textChanged, this, &MainForm::ZoneDdeChange);
 }
 

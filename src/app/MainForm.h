@@ -17,6 +17,7 @@
 #include <memory>
 
 class Prompts;
+class EntryBoxEvents;
 class PictureBox;
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,7 @@ class MainForm : public QWidget,
     Q_OBJECT
 public:
     explicit MainForm(Prompts &prompts, QWidget *parent = nullptr);
+    ~MainForm() override;
 
     // 1 while SetDdeReply writes the DDE item, else 0.
     qint16 DdeWriting = 0;
@@ -162,5 +164,6 @@ private:
 
     // The entry controls that an acquisition disables, and the focus that they move.
     std::unique_ptr<ControlLock> m_controlLock;
+    EntryBoxEvents *m_entryEvents = nullptr;
     WindowCentring *m_centring = nullptr;
 };

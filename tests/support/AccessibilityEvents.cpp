@@ -30,7 +30,11 @@ class AccessibilityRecorder : public QAccessibleBridgePlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QAccessibleBridgeFactoryInterface_iid FILE "AccessibilityRecorder.json")
 public:
-    QAccessibleBridge *create(const QString &) override { return new RecordingBridge; }
+    // Qt never deletes the bridges it asked for, so the one bridge lives as long as the program.
+    QAccessibleBridge *create(const QString &) override {
+        static RecordingBridge bridge;
+        return &bridge;
+    }
 };
 
 // Registered with Qt when a test links this file, that is when it asks for the events.
