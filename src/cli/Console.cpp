@@ -1,6 +1,7 @@
 #include "Console.h"
 
-#include <cerrno>
+#include "DurableWrite.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -14,19 +15,6 @@ int TerminalWidth() {
 }
 
 } // namespace
-
-bool WriteAll(int fd, const QByteArray &bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += count;
-    }
-    return true;
-}
 
 Console::Console(const QString &portText)
     : m_portText(portText) {}

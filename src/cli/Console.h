@@ -40,5 +40,3 @@ private:
     QString m_status;
 };
 
-// Writes all of bytes to the descriptor; false when it cannot (a closed pipe, a full disk).
-bool WriteAll(int fd, const QByteArray &bytes);

@@ -137,17 +137,13 @@ bool CsvLog::Write(const QByteArray &bytes) {
         return Fail(QStringLiteral("the file was removed"));
     if (!WriteAll(m_fd, bytes))
         return Fail(SystemError(errno));
-    if (m_synced) {
-        const int fd = m_fd;
-        m_sync = std::async(std::launch::async, [fd] { return ::fdatasync(fd) == 0 ? 0 : errno; });
-    }
+    if (m_synced)
+        m_sync.Start(m_fd);
     return true;
 }
 
 bool CsvLog::Finish() {
-    if (!m_sync.valid())
-        return true;
-    const int error = m_sync.get();
+    const int error = m_sync.Finish();
     return error == 0 || Fail(SystemError(error));
 }
 

@@ -4,10 +4,10 @@
 // that a power cut loses at most the reading under way; "-" writes standard output, unsynced.
 #pragma once
 
+#include "DurableWrite.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <future>
 
 class CsvLog {
 public:
@@ -43,5 +43,5 @@ private:
     QString m_error;
     // The last record's way from the system's cache to the disk, which runs beside the next
     // reading and is awaited before the next record.
-    std::future<int> m_sync;
+    BackgroundSync m_sync;
 };

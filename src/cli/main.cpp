@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "CliPrompts.h"
 #include "Console.h"
+#include "DurableWrite.h"
 #include "ExitCode.h"
 #include "InstrumentCommands.h"
 #include "LogCommand.h"

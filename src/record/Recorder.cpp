@@ -182,26 +182,17 @@ bool Recorder::WriteLine(QFile &file, const QByteArray &bytes) {
     // before the next line, so that a power cut loses at most the reading under way. Written
     // to the descriptor itself, whose failure tells its reason (a full disk), where QFile's
     // partly done write tells none.
-    const int descriptor = file.handle();
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written =
-            ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            TurnOff(ErrorText(written < 0 ? errno : EIO));
-            return false;
-        }
-        done += written;
+    if (!WriteAll(file.handle(), bytes)) {
+        TurnOff(ErrorText(errno));
+        return false;
     }
-    m_sync = std::async(std::launch::async, [descriptor] {
-        return ::fdatasync(descriptor) == 0 ? QString() : ErrorText(errno);
-    });
+    m_sync.Start(file.handle());
     return true;
 }
 
 QString Recorder::FinishSync() {
-    return m_sync.valid() ? m_sync.get() : QString();
+    const int error = m_sync.Finish();
+    return error == 0 ? QString() : ErrorText(error);
 }
 
 void Recorder::CloseAll() {

@@ -4,6 +4,7 @@
 // that a run that ended without a normal exit can give them back at the next start.
 #pragma once
 
+#include "DurableWrite.h"
 #include "ListReadings.h"
 #include "RecordedReading.h"
 
@@ -13,7 +14,6 @@
 #include <QString>
 
 #include <functional>
-#include <future>
 #include <memory>
 
 // Lines of a recording's header, "# name: value" each.
@@ -104,5 +104,5 @@ private:
     bool m_listStored = false;
     // The last line's way from the system's cache to the disk, which runs beside the program
     // (the next reading is a second or more away) and is awaited before the next line.
-    std::future<QString> m_sync;
+    BackgroundSync m_sync;
 };
