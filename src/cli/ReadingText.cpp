@@ -81,12 +81,5 @@ QString ReadableState(const InstrumentCodes &codes) {
 }
 
 QString JsonState(const InstrumentCodes &codes) {
-    return Line({{QStringLiteral("function"), codes.FunctionCode},
-                 {QStringLiteral("mode"), codes.ModeCode},
-                 {QStringLiteral("beep"), codes.BeepCode},
-                 {QStringLiteral("range"), codes.RangeCode},
-                 {QStringLiteral("display"), codes.DisplayCode},
-                 {QStringLiteral("function_name"), codes.FunctionName()},
-                 {QStringLiteral("mode_name"), codes.ModeName()},
-                 {QStringLiteral("beep_name"), codes.BeepName()}});
+    return Line(QJsonObject::fromVariantMap(codes.CodesAndNames()));
 }

@@ -130,14 +130,7 @@ QVariantMap InstrumentService::State() {
         Refuse(outcome);
         return {};
     }
-    return {{QStringLiteral("function"), int(state.FunctionCode)},
-            {QStringLiteral("mode"), int(state.ModeCode)},
-            {QStringLiteral("beep"), int(state.BeepCode)},
-            {QStringLiteral("range"), int(state.RangeCode)},
-            {QStringLiteral("display"), int(state.DisplayCode)},
-            {QStringLiteral("function_name"), state.FunctionName()},
-            {QStringLiteral("mode_name"), state.ModeName()},
-            {QStringLiteral("beep_name"), state.BeepName()}};
+    return state.CodesAndNames();
 }
 
 void InstrumentService::ListReadingAdded(const RecordedReading &reading) {

@@ -56,6 +56,17 @@ QString InstrumentCodes::DisplayName() const {
     return DisplayReplies.value(DisplayCode - 1);
 }
 
+QVariantMap InstrumentCodes::CodesAndNames() const {
+    return {{QStringLiteral("function"), int(FunctionCode)},
+            {QStringLiteral("mode"), int(ModeCode)},
+            {QStringLiteral("beep"), int(BeepCode)},
+            {QStringLiteral("range"), int(RangeCode)},
+            {QStringLiteral("display"), int(DisplayCode)},
+            {QStringLiteral("function_name"), FunctionName()},
+            {QStringLiteral("mode_name"), ModeName()},
+            {QStringLiteral("beep_name"), BeepName()}};
+}
+
 InstrumentState::InstrumentState(Protocol &protocol)
     : m_protocol(protocol) {}
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 #include <QtGlobal>
 
 class Protocol;
@@ -30,6 +31,10 @@ struct InstrumentCodes {
     QString BeepName() const;
     // The reply that DisplayCode stands for: "HOLD", "REF", "HOLD+REF", "NORMAL" or empty.
     QString DisplayName() const;
+
+    // As scripts get them: the five codes ("function", "mode", "range", "display", "beep") and
+    // the three names ("function_name", "mode_name", "beep_name").
+    QVariantMap CodesAndNames() const;
 };
 
 // Reads the codes from the instrument; the port is open and the instrument detected.
