@@ -2,6 +2,8 @@
 
 #include "NumberText.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -64,14 +66,46 @@ bool ReadingInterpreter::IsOverload(const QString &reading) {
 QString ReadingInterpreter::ReadingValueText(const QString &reading) {
     if (IsOverload(reading))
         return reading;
-    const double factor = ParseUnit(reading);
-    const double number = LeadingNumber(reading);
-    const double value = CurrentUnit == QLatin1String("Ohm") ? number * factor : number / factor;
+    const double value = ScaledValue(reading);
     // A number beyond double range has no value to write: like an overload, the reading
     // stands for itself rather than becoming some other number.
     if (!std::isfinite(value))
         return reading;
     return GeneralNumberFormat(value, QLocale());
+}
+
+ReadingForm ReadingInterpreter::FormOf(const QString &reply) {
+    if (IsOverload(reply))
+        return ReadingForm::Overload;
+    // The units after which the instrument puts a blank need it; the others may follow the
+    // digits directly ("1.005KOhm").
+    static const QRegularExpression form(
+        QStringLiteral("^ *[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?"
+                       "(?: (?:V|A|C|F|Ohm)| ?(?:mV|uA|mA|dB|KOhm|MOhm))\\z"));
+    if (!form.match(reply).hasMatch())
+        return ReadingForm::NotAReading;
+    // Beyond double range a number has no value to carry.
+    ReadingInterpreter interpreter;
+    return std::isfinite(interpreter.ScaledValue(reply)) ? ReadingForm::Reading
+                                                         : ReadingForm::NotAReading;
+}
+
+std::optional<double> ReadingInterpreter::ReadingValue(const QString &reading) {
+    if (FormOf(reading) != ReadingForm::Reading)
+        return std::nullopt;
+    // The value text under the C locale, read back: the number the list shows, not the
+    // double-precision product just below it (1.005 KOhm is 1005, not 1004.9999999999999).
+    ReadingInterpreter interpreter;
+    const QLocale c = QLocale::c();
+    bool ok = false;
+    const double value = c.toDouble(GeneralNumberFormat(interpreter.ScaledValue(reading), c), &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+double ReadingInterpreter::ScaledValue(const QString &reading) {
+    const double factor = ParseUnit(reading);
+    const double number = LeadingNumber(reading);
+    return CurrentUnit == QLatin1String("Ohm") ? number * factor : number / factor;
 }
 
 QString ReadingInterpreter::DisplayReading(const QString &reading) {

@@ -4,6 +4,12 @@
 
 #include <QString>
 
+#include <optional>
+
+// What a reply to "S?" is: an overload, a reading as the instrument writes one, or a text that
+// is no reading and so has no value anywhere a number travels.
+enum class ReadingForm { Overload, Reading, NotAReading };
+
 class ReadingInterpreter {
 public:
     // Unit of the last reading that went through ParseUnit: "V", "A", "°C", "°F", "mA", "dB",
@@ -22,6 +28,21 @@ public:
     // it is, blanks included.
     QString ReadingValueText(const QString &reading);
 
+    // A reading is written as the instrument writes one: blanks before it, a number (sign,
+    // digits, one ".", an exponent) whose text runs up to its unit, the blank the instrument puts
+    // before "V", "A", "C", "F" and "Ohm" (one blank, optional before the other units), one of
+    // the known units, and a value within double range. An overload begins with "O".
+    static ReadingForm FormOf(const QString &reply);
+
+    // The value of a reading in its base unit, exactly as its value text shows it (rounded to
+    // the general number format's 15 digits, so that a list, a file and a script agree digit
+    // for digit); empty for an overload and for a text that is no reading.
+    static std::optional<double> ReadingValue(const QString &reading);
+
     // The reading as the instrument's display shows it, with the micro and degree signs.
     static QString DisplayReading(const QString &reading);
+
+private:
+    // The leading number in the base unit, through ParseUnit (so CurrentUnit follows).
+    double ScaledValue(const QString &reading);
 };

@@ -11,6 +11,8 @@ private slots:
     void overloadKeepsUnitOfEarlierReading();
     void display_data();
     void display();
+    void form_data();
+    void form();
 };
 
 void TestReading::valueText_data() {
@@ -140,6 +142,52 @@ void TestReading::display() {
     QFETCH(QString, reading);
     QFETCH(QString, display);
     QCOMPARE(ReadingInterpreter::DisplayReading(reading), display);
+}
+
+Q_DECLARE_METATYPE(ReadingForm)
+
+void TestReading::form_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<ReadingForm>("form");
+    QTest::addColumn<double>("value"); // NaN: none
+
+    const double none = qQNaN();
+    const auto reading = ReadingForm::Reading;
+    const auto neither = ReadingForm::NotAReading;
+    QTest::newRow("millivolts") << "12.34 mV" << reading << 0.01234;
+    QTest::newRow("leading blanks, sign") << "  -3.2 mA" << reading << -3.2;
+    QTest::newRow("kilohms without blank, as the text shows") << "1.005KOhm" << reading << 1005.0;
+    QTest::newRow("megohms, as the text shows") << "8.2 MOhm" << reading << 8200000.0;
+    QTest::newRow("exponent") << "1.5E-3 V" << reading << 0.0015;
+    QTest::newRow("degrees") << "23.5 C" << reading << 23.5;
+    QTest::newRow("overload") << " O.L" << ReadingForm::Overload << none;
+    QTest::newRow("garbage") << "garbage" << neither << none;
+    QTest::newRow("empty") << "" << neither << none;
+    QTest::newRow("two points") << "1.2.3 V" << neither << none;
+    QTest::newRow("comma") << "1,5 V" << neither << none;
+    QTest::newRow("nan") << "nan V" << neither << none;
+    QTest::newRow("volts need their blank") << "5V" << neither << none;
+    QTest::newRow("two blanks") << "5  V" << neither << none;
+    QTest::newRow("unknown unit") << "5 mv" << neither << none;
+    QTest::newRow("unit alone") << " V" << neither << none;
+    QTest::newRow("trailing blank") << "5 V " << neither << none;
+    QTest::newRow("identity") << "KV5270 ID#6" << neither << none;
+    QTest::newRow("state word") << "VOLT" << neither << none;
+    QTest::newRow("beyond double range") << "1e999 V" << neither << none;
+}
+
+void TestReading::form() {
+    QFETCH(QString, reply);
+    QFETCH(ReadingForm, form);
+    QFETCH(double, value);
+    // The value of a reading does not follow the user's locale.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    QCOMPARE(ReadingInterpreter::FormOf(reply), form);
+    const std::optional<double> got = ReadingInterpreter::ReadingValue(reply);
+    QCOMPARE(got.has_value(), !qIsNaN(value));
+    if (got)
+        // Exact, digit for digit: the number the value text shows, not one an ulp beside it.
+        QCOMPARE(QString::number(*got, 'g', 17), QString::number(value, 'g', 17));
 }
 
 QTEST_GUILESS_MAIN(TestReading)
