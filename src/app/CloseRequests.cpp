@@ -1,7 +1,10 @@
 #include "CloseRequests.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QMetaObject>
+#include <QWidget>
+#include <QWindow>
 
 CloseRequests::CloseRequests(std::function<bool()> closeWindow, QObject *parent)
     : QObject(parent)
@@ -27,6 +30,28 @@ void CloseRequests::StartUpFinished() {
     m_startUpFinished = true;
     if (m_pending)
         ActLater();
+}
+
+void CloseRequests::WatchMainWindow(QWidget &window) {
+    m_mainWindow = &window;
+    window.installEventFilter(this);
+    if (QWindow *platform = window.windowHandle())
+        platform->installEventFilter(this);
+}
+
+bool CloseRequests::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_mainWindow) {
+        // A platform window made (again) once the window is shown: its closes are watched too.
+        if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange) {
+            if (QWindow *platform = m_mainWindow->windowHandle())
+                platform->installEventFilter(this);
+        }
+    } else if (event->type() == QEvent::Close && m_exitRunning && m_mainWindow &&
+               watched == m_mainWindow->windowHandle()) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CloseRequests::ModalOpened(QDialog *closable) {

@@ -6,7 +6,7 @@
 // hands, or end the program from inside it): the request is remembered and acted on once start-up
 // has finished and the last of them is closed. The control panel, which may stay open for hours,
 // is closed as its close box closes it. A request that comes while the exit sequence runs is
-// dropped: the exit is already under way.
+// dropped: the exit is already under way, and ends only by its own steps.
 #pragma once
 
 #include <QList>
@@ -16,6 +16,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 class CloseRequests : public QObject {
     Q_OBJECT
@@ -34,6 +35,12 @@ public:
 
     void StartUpFinished();
 
+    // The main window, whose every close (its close box, a window manager's, the program's own)
+    // is dropped while the exit sequence runs. Its platform window takes the close before the
+    // window does, and past a modal box while the window is inside its own close(), which the
+    // exit started by a request is: the window itself would be closed at once, its exit with it.
+    void WatchMainWindow(QWidget &window);
+
     // A box or a modal window opens; closable is the window to close on a request (the
     // control panel), else null.
     void ModalOpened(QDialog *closable);
@@ -51,12 +58,16 @@ public:
         CloseRequests &m_requests;
     };
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // Called from the event loop: acts on a remembered request if it may be acted on now.
     void ActWhenFree();
     void ActLater();
 
     std::function<bool()> m_closeWindow;
+    QPointer<QWidget> m_mainWindow;
     bool m_startUpFinished = false;
     bool m_exitRunning = false;
     bool m_pending = false;

@@ -47,6 +47,7 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     ConnectRecording();
     ConnectDde();
     ConnectExit();
+    m_closeRequests.WatchMainWindow(m_mainForm);
 }
 
 void Program::Start() {

@@ -5,12 +5,15 @@
 //   click NAME        clicks the control named NAME (object name, or a button's caption) in the
 //                     open box or modal window, else in the main window
 //   type NAME TEXT    puts TEXT into the text box named NAME ("*" for the first one)
+//   close             the main window's close box, or a window manager's close, as the window
+//                     system delivers it to the window
 // Output lines: "shown TITLE|TEXT" and "closed TITLE", the box's line breaks given as CR.
 #include "ProductName.h"
 #include "ProgramMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -74,15 +77,32 @@ private:
         }
     }
 
-    // The open box or modal window, else the main window.
-    static QWidget *Place() {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            return modal;
+    static QWidget *MainWindow() {
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (window->objectName() == QLatin1String("MAINFORM"))
                 return window;
         }
         return nullptr;
+    }
+
+    // The open box or modal window, else the main window.
+    static QWidget *Place() {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            return modal;
+        return MainWindow();
+    }
+
+    // What the window system hands the main window's platform window for a click on its close
+    // box: a close event, which Qt lets through even past a modal box while the window is
+    // inside its own close().
+    static void CloseMainWindow() {
+        QWidget *window = MainWindow();
+        if (!window || !window->windowHandle()) {
+            Say(QStringLiteral("no main window"));
+            return;
+        }
+        QCloseEvent event;
+        QCoreApplication::sendEvent(window->windowHandle(), &event);
     }
 
     static QWidget *Control(const QString &name) {
@@ -115,6 +135,9 @@ private:
             QMetaObject::invokeMethod(
                 control, [control] { QTest::mouseClick(control, Qt::LeftButton); },
                 Qt::QueuedConnection);
+        } else if (command == QLatin1String("close")) {
+            // From the event loop, as the window system's event comes.
+            QMetaObject::invokeMethod(this, &Hand::CloseMainWindow, Qt::QueuedConnection);
         } else if (command == QLatin1String("type")) {
             QWidget *place = Place();
             QLineEdit *entry = name == QLatin1String("*") && place

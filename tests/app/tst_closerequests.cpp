@@ -2,7 +2,9 @@
 // for the user, once, and never while the exit sequence runs; the control panel is closed for it.
 #include "CloseRequests.h"
 
+#include <QCloseEvent>
 #include <QDialog>
+#include <QWindow>
 #include <QtTest>
 
 class TestCloseRequests : public QObject {
@@ -88,6 +90,36 @@ private slots:
         Settle();
         QCOMPARE(m_closes, 0);
         QVERIFY(Requests().MayActNow());
+    }
+
+    void windowClosesDroppedWhileTheExitRuns_data() {
+        QTest::addColumn<bool>("shownFirst"); // its platform window made before it is watched
+        QTest::newRow("watched, then shown") << false;
+        QTest::newRow("shown, then watched") << true;
+    }
+
+    // What the window system hands the platform window for its close box: dropped during the
+    // exit, whatever Qt lets through; taken as ever before and after it.
+    void windowClosesDroppedWhileTheExitRuns() {
+        QFETCH(bool, shownFirst);
+        Requests().StartUpFinished();
+        QWidget window;
+        if (shownFirst)
+            window.show();
+        Requests().WatchMainWindow(window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCloseEvent during;
+        {
+            const CloseRequests::ExitRunning running(Requests());
+            QCoreApplication::sendEvent(window.windowHandle(), &during);
+        }
+        QVERIFY(!during.isAccepted());
+        QVERIFY(window.isVisible());
+        QCloseEvent after;
+        QCoreApplication::sendEvent(window.windowHandle(), &after);
+        QVERIFY(after.isAccepted());
+        QVERIFY(!window.isVisible());
     }
 };
 

@@ -170,6 +170,74 @@ private slots:
         QCOMPARE(Contents(P().FilePath(QStringLiteral("kept.MSU"))), "0.01234\t1\r\n");
     }
 
+    // The window's close box (or a window manager's close) while the exit that a signal started
+    // waits for the user: the exit goes on as the answers say, and only its own steps end it.
+    void closeWhileTheExitAsks_data() {
+        QTest::addColumn<QString>("closedAt"); // the boxes at which the window is closed
+        QTest::addColumn<QString>("name");     // typed in the chooser; null: No to the question
+
+        QTest::newRow("question, No") << "question" << QString();
+        QTest::newRow("question, chooser and header box, stored")
+            << "question chooser header" << "kept.MSU";
+        QTest::newRow("chooser, store failed") << "chooser" << "";
+    }
+
+    void closeWhileTheExitAsks() {
+        QFETCH(QString, closedAt);
+        QFETCH(QString, name);
+        // The program is still there once the closes have been handled; the box too, as the
+        // next step answers it by its controls.
+        const auto closeAt = [&](const QString &box) {
+            if (!closedAt.contains(box))
+                return true;
+            P().Send(QStringLiteral("close"));
+            P().Send(QStringLiteral("close"));
+            return P().Sync() && P().Process().state() == QProcess::Running;
+        };
+        QVERIFY(StartReady());
+        QVERIFY(MeasureOnce());
+        P().Raise(SIGTERM);
+        QVERIFY(P().WaitFor(StoreQuestion));
+        QVERIFY(closeAt(QStringLiteral("question")));
+        if (name.isNull()) {
+            P().Send(QStringLiteral("click No"));
+            QVERIFY(P().WaitEnded());
+            QCOMPARE(Contents(ParametersPath()), DefaultParameters);
+            return;
+        }
+        P().Send(QStringLiteral("click Yes"));
+        QVERIFY(P().WaitFor(Chooser));
+        QVERIFY(closeAt(QStringLiteral("chooser")));
+        P().Send(QStringLiteral("type TextNomFic ") + name);
+        P().Send(QStringLiteral("click BoutonOKFile"));
+        if (name.isEmpty()) {
+            // The folder itself cannot be written: the window stays with its list, which a
+            // run that ends without its exit leaves to be offered back.
+            QVERIFY(
+                P().WaitForPrefix(QStringLiteral("shown Storing measures|Can't open the file : ")));
+            P().Send(QStringLiteral("click OK"));
+            QVERIFY(P().Sync());
+            QCOMPARE(P().Process().state(), QProcess::Running);
+            P().Process().kill();
+            QVERIFY(P().Process().waitForFinished(DrivenProgram::TimeoutMs));
+            QVERIFY(P().Start(m_instrument->TerminalPath()));
+            QVERIFY(P().WaitForPrefix(
+                QStringLiteral("shown Recovering measurements|The program ended without a normal "
+                               "exit while the list held 1 measurement, taken ")));
+            P().Send(QStringLiteral("click No"));
+            QVERIFY(P().Sync());
+            P().Raise(SIGTERM);
+            QVERIFY(P().WaitEnded());
+            return;
+        }
+        QVERIFY(P().WaitFor(QStringLiteral("shown Storing measures|Do you wish a file header ?")));
+        QVERIFY(closeAt(QStringLiteral("header")));
+        P().Send(QStringLiteral("click No"));
+        QVERIFY(P().WaitEnded());
+        QCOMPARE(Contents(P().FilePath(name)), "0.01234\t1\r\n");
+        QCOMPARE(Contents(ParametersPath()), DefaultParameters);
+    }
+
     void requestDuringTheAboutBox() {
         QVERIFY(StartReady());
         QVERIFY(MeasureOnce());
