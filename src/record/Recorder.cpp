@@ -204,8 +204,15 @@ void Recorder::CloseAll() {
 void Recorder::TurnOff(const QString &reason) {
     m_off = true;
     CloseAll();
+    // The list goes on without its place being kept: what the state names would be another
+    // list than the one on screen, so it names none from here on.
+    m_segments.clear();
+    const bool withdrawn = WithdrawState().isEmpty();
     if (m_report)
-        m_report(QStringLiteral("Recording is off: ") + reason);
+        m_report(QStringLiteral("Recording is off: ") + reason +
+                 (withdrawn ? QStringLiteral("; a list not stored will not be offered back")
+                            : QStringLiteral("; the list offered back at the next start may "
+                                             "not be this one")));
 }
 
 bool Recorder::WriteState() {
@@ -223,8 +230,24 @@ bool Recorder::WriteState() {
     return true;
 }
 
-void Recorder::RemoveState() {
-    QFile::remove(StatePath());
+QString Recorder::WithdrawState() const {
+    const QByteArray path = QFile::encodeName(StatePath());
+    if (::unlink(path.constData()) == 0 || errno == ENOENT || errno == ENOTDIR)
+        return QString();
+    const QString failed = ErrorText(errno);
+    // A folder that no longer lets the state go may still let it be emptied, and an empty
+    // state names no list. Anything but a plain file under its name names none either.
+    if (!IsPlainFileName(StatePath()))
+        return QString();
+    QFile state(StatePath());
+    if (!OpenPlainFile(state, QIODevice::WriteOnly).isEmpty() || ::fsync(state.handle()) != 0)
+        return failed;
+    return QString();
+}
+
+void Recorder::ForgetState() {
+    if (const QString failed = WithdrawState(); !failed.isEmpty() && !m_off)
+        TurnOff(failed);
 }
 
 QList<Recorder::Segment> Recorder::ReadState() const {
@@ -246,18 +269,19 @@ QList<Recorder::Segment> Recorder::ReadState() const {
 void Recorder::ListCleared() {
     m_segments.clear();
     m_listStored = false;
-    RemoveState();
+    ForgetState();
 }
 
 void Recorder::ListStored() {
     m_listStored = true;
-    RemoveState();
+    ForgetState();
 }
 
 void Recorder::NormalExit() {
     CloseAll();
     m_segments.clear();
-    RemoveState();
+    // The program ends: a state left in place names the list it ended with, nothing else.
+    WithdrawState();
 }
 
 QList<RecordedReading> Recorder::UnstoredReadings() const {
@@ -292,7 +316,7 @@ void Recorder::KeepUnstored() {
 
 void Recorder::DropUnstored() {
     m_segments.clear();
-    RemoveState();
+    ForgetState();
 }
 
 void Recorder::Purge(const QDateTime &now) {

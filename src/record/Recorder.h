@@ -28,7 +28,8 @@ public:
 
     // list: the measurement list's readings, written again when their recording was removed.
     // report is called with a status line when recording stops for the rest of the run
-    // ("Recording is off: " and the reason) and when a removed recording was made again.
+    // ("Recording is off: ", the reason, and whether a list not stored can still be offered
+    // back) and when a removed recording was made again.
     Recorder(const QString &folder, const ListReadings &list,
              std::function<void(const QString &)> report);
     ~Recorder();
@@ -79,7 +80,11 @@ private:
     QString StatePath() const;
     QList<Segment> ReadState() const;
     bool WriteState();
-    void RemoveState();
+    // Makes the state name no list: removed, else emptied in place. The reason when it could
+    // be neither, and so still names the list it named.
+    QString WithdrawState() const;
+    // The list the state named is no longer the list: withdrawn, or recording turns off.
+    void ForgetState();
     OpenRecording *Open(const QString &name, bool series);
     QString NewSeriesName(const QDateTime &time) const;
     // The open recording's file is no longer the one its name leads to (removed, moved).

@@ -3,6 +3,7 @@
 // after an abnormal end (the program killed midway included) and what ends that offer.
 #include "CsvText.h"
 #include "FileSizeLimit.h"
+#include "OrdinaryUser.h"
 #include "ProgramFixture.h"
 #include "Recorder.h"
 
@@ -26,6 +27,9 @@ namespace {
 const QString Tab = QStringLiteral("\t");
 const QString RecoveryTitle = QStringLiteral("Recovering measurements");
 const QString MadeAgain = QStringLiteral("Recording made again after its removal");
+const QString NotOfferedBack = QStringLiteral("; a list not stored will not be offered back");
+const QString MayBeOfferedBack =
+    QStringLiteral("; the list offered back at the next start may not be this one");
 
 QStringList RecordingNames(const QString &folder, const QString &pattern) {
     return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
@@ -47,6 +51,8 @@ private slots:
     void seriesRecorded_data();
     void seriesRecorded();
     void unwritableFolderTurnsRecordingOff();
+    void readOnlyFolderOffersNoOtherList_data();
+    void readOnlyFolderOffersNoOtherList();
     void fullDiskTurnsRecordingOff_data();
     void fullDiskTurnsRecordingOff();
     void removedRecordingMadeAgain_data();
@@ -197,6 +203,95 @@ void TestRecording::unwritableFolderTurnsRecordingOff() {
     QCOMPARE(F().program->ListData().Readings().size(), 2);
 }
 
+void TestRecording::readOnlyFolderOffersNoOtherList_data() {
+    QTest::addColumn<QString>("second"); // what follows the first list: "series", "one-shots"
+    QTest::addColumn<bool>("stateWritable");
+    QTest::addColumn<QString>("off");  // how the status line ends when recording turns off
+    QTest::addColumn<bool>("offered"); // the list on screen is offered back
+
+    // The series' recording cannot be made: recording turns off.
+    QTest::newRow("a series erases the list") << "series" << true << NotOfferedBack << false;
+    // The one-shots' recording is open and its state written in place: both follow the list.
+    QTest::newRow("erased, then one-shots") << "one-shots" << true << QString() << true;
+    QTest::newRow("a state that cannot be emptied")
+        << "series" << false << MayBeOfferedBack << false;
+}
+
+void TestRecording::readOnlyFolderOffersNoOtherList() {
+    QFETCH(QString, second);
+    QFETCH(bool, stateWritable);
+    QFETCH(QString, off);
+    QFETCH(bool, offered);
+    F().TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V"), QStringLiteral("3.5 V"),
+                      QStringLiteral("4.5 V"), QStringLiteral("5.5 V"), QStringLiteral("6.5 V")});
+    QCOMPARE(F().ListLines().size(), 6);
+    const QString state = Folder() + QStringLiteral("/unstored-list");
+    QVERIFY(QFileInfo(state).isFile());
+
+    // The user makes the folder read-only; its files stay as they were. Root, which every
+    // permission lets by, takes the next readings as an ordinary user, to whom the folders
+    // on the way, the terminal and the files are open as to the user.
+    constexpr auto Everyone = QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ReadOther | QFileDevice::ExeOwner |
+                              QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    for (QString folder = QFileInfo(Folder()).path(); folder.startsWith(F().dataHome.path());
+         folder = QFileInfo(folder).path())
+        QVERIFY(QFile::setPermissions(folder, Everyone | QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(Folder(), Everyone));
+    const auto writable = [](const QString &path) {
+        return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ReadOther | QFileDevice::WriteOther);
+    };
+    for (const QString &name : RecordingNames(Folder(), QStringLiteral("*.csv")))
+        QVERIFY(writable(Folder() + '/' + name));
+    QVERIFY(stateWritable
+                ? writable(state)
+                : QFile::setPermissions(state, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                   QFileDevice::ReadOther));
+    QVERIFY(writable(F().simulator.TerminalPath()));
+    const auto restore = qScopeGuard([this] {
+        QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner);
+    });
+    {
+        AsOrdinaryUser user(AsOrdinaryUser::Acts::InEverything);
+        const QStringList readings = {QStringLiteral("7.5 V"), QStringLiteral("8.5 V"),
+                                      QStringLiteral("9.5 V")};
+        if (second == QLatin1String("series")) {
+            F().simulator.QueueReadings(readings);
+            F().Child<QCheckBox>("OneShootOption")->setChecked(false);
+            F().Entry("ZCompteMesures")->setText(QStringLiteral("3"));
+            F().Entry("ZTemps2Mesures")->setText(QStringLiteral("1"));
+            F().ClickRun();
+            QTRY_COMPARE_WITH_TIMEOUT(F().program->AcqState().AcqRunning, qint16(0), 30000);
+        } else {
+            F().Child<QCheckBox>("OneShootOption")->setChecked(false);
+            F().prompts.answers = {PromptAnswer::Yes};
+            F().Child<QCheckBox>("OneShootOption")->setChecked(true);
+            QVERIFY(F().ListLines().isEmpty());
+            F().TakeOneShots(readings);
+        }
+    }
+    const QStringList onScreen = F().ListLines();
+    QCOMPARE(onScreen.size(), 3);
+    QVERIFY(onScreen.first().startsWith(QStringLiteral("7.5\t")));
+    // Said when recording turned off: whether the first list can still come back.
+    const QStringList offLines = F().Window().StatusLines().filter(
+        QRegularExpression(QStringLiteral("^Recording is off: ")));
+    QCOMPARE(offLines.size(), off.isEmpty() ? 0 : 1);
+    if (!off.isEmpty())
+        QVERIFY2(offLines.first().endsWith(off), qPrintable(offLines.first()));
+
+    // After an abnormal end, what is offered is the list that was on screen, or nothing.
+    F().prompts.answers = {PromptAnswer::Yes};
+    Restart();
+    if (!stateWritable)
+        return;
+    QCOMPARE(RecoveryQuestions(), offered ? 1 : 0);
+    QCOMPARE(F().ListLines(), offered ? onScreen : QStringList());
+}
+
 void TestRecording::fullDiskTurnsRecordingOff_data() {
     QTest::addColumn<bool>("fileSystem"); // a small file system filled up, else a size limit
     QTest::addColumn<QString>("reason");
@@ -234,7 +329,7 @@ void TestRecording::fullDiskTurnsRecordingOff() {
     }
 
     // Said once: the next one-shot clears the status area and has nothing more to say.
-    const QString off = QStringLiteral("Recording is off: ") + reason;
+    const QString off = QStringLiteral("Recording is off: ") + reason + NotOfferedBack;
     F().TakeOneShots({QStringLiteral("1.5 V")});
     QCOMPARE(StatusLinesWith(off), 1);
     F().TakeOneShots({QStringLiteral("2.5 V")});
