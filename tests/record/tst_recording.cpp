@@ -420,6 +420,8 @@ void TestRecording::unstoredListOffered_data() {
     QTest::newRow("stored, then one more") << "store+1" << PromptAnswer::Yes << 4 << true;
     QTest::newRow("normal exit") << "exit" << PromptAnswer::Yes << 0 << false;
     QTest::newRow("list cleared") << "clear" << PromptAnswer::Yes << 0 << false;
+    // The list goes on unrecorded: its first part alone is not offered as the list.
+    QTest::newRow("recording turned off") << "off" << PromptAnswer::Yes << 0 << false;
 }
 
 void TestRecording::unstoredListOffered() {
@@ -438,6 +440,14 @@ void TestRecording::unstoredListOffered() {
     }
     if (before == QLatin1String("exit"))
         F().program->Recording().NormalExit();
+    if (before == QLatin1String("off")) {
+        // The next line finds no room in its recording.
+        const FileSizeLimit limit(1);
+        QVERIFY(limit.IsActive());
+        F().TakeOneShots({QStringLiteral("4.5 V")});
+        QCOMPARE(F().ListLines().size(), 4);
+        QVERIFY(F().program->Recording().IsOff());
+    }
     if (before == QLatin1String("clear")) {
         F().Child<QCheckBox>("OneShootOption")->setChecked(false);
         F().prompts.answers = {PromptAnswer::Yes};
