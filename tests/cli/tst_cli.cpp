@@ -545,6 +545,7 @@ void TestCli::helpAndVersionNeedNoDisplayNorBus() {
     const ProcessRun help = RunToEnd(QStringLiteral(AMPELIO_CLI), {"--help"}, bare);
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains(QStringLiteral("Exit codes: 0 done;")));
+    QVERIFY(help.out.contains(QStringLiteral("6 the instrument's reply could not be used")));
     QCOMPARE(help.err, QString());
     const ProcessRun version = RunToEnd(QStringLiteral(AMPELIO_CLI), {"--version"}, bare);
     QCOMPARE(version.exitCode, 0);
