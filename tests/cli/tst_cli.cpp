@@ -334,6 +334,7 @@ void TestCli::replies() {
     const ProcessRun log = cli({"log", "--count", "1", "--max", "-1e9", "--csv", LogPath()});
     QVERIFY2(log.finished, qPrintable(log.err));
     QCOMPARE(log.exitCode, 0);
+    QVERIFY2(log.out.contains(QStringLiteral("  ") + readable), qPrintable(log.out));
     const QStringList rows = FileLines(LogPath());
     QCOMPARE(rows.size(), 2);
     const std::optional<QStringList> fields = ParseCsvRecord(rows.at(1));
