@@ -18,6 +18,9 @@ void CatchAsStopRequest();
 
 // Waits until the time comes; false, at once, when a stop has been requested.
 bool WaitUntil(std::chrono::steady_clock::time_point due);
+// Waits until fd can take bytes, the time comes or a stop signal arrives, also once a stop has
+// been requested (the run's last rows); true when fd can take bytes (or tells an error).
+bool WaitWritable(int fd, std::chrono::steady_clock::time_point due);
 bool StopRequested();
 
 } // namespace StopSignals
