@@ -203,7 +203,8 @@ bool Log::Write(const RecordedReading &row, int &code) {
     if (m_options.csvPath == QLatin1String("-"))
         return true;
     if (!m_console.Print(m_options.json ? JsonLogRow(row) : ReadableLogLine(row))) {
-        m_console.Complain(QStringLiteral("standard output cannot be written"));
+        m_console.Complain(QStringLiteral("standard output cannot be written: ") +
+                           m_console.OutputError());
         code = ExitOutputFailed;
         return false;
     }

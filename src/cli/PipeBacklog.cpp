@@ -26,7 +26,6 @@ PipeBacklog::Result PipeBacklog::Append(const QByteArray &bytes) {
 
 PipeBacklog::Result PipeBacklog::Drain() {
     Clock::time_point progress = Clock::now();
-    Clock::time_point stopDue = Clock::time_point::max();
     for (;;) {
         const qsizetype before = m_waiting.size();
         if (!Hand())
@@ -36,9 +35,10 @@ PipeBacklog::Result PipeBacklog::Drain() {
         const Clock::time_point now = Clock::now();
         if (m_waiting.size() < before)
             progress = now;
-        if (StopSignals::StopRequested() && stopDue == Clock::time_point::max())
-            stopDue = now + ReaderPatience;
-        const Clock::time_point due = std::min(progress + ReaderPatience, stopDue);
+        // A second from the stop request, whatever pipes were waited for since.
+        const std::optional<Clock::time_point> stop = StopSignals::StopTakenAt();
+        const Clock::time_point due = std::min(
+            progress + ReaderPatience, stop ? *stop + ReaderPatience : Clock::time_point::max());
         if (now >= due)
             return Result::Stalled;
         StopSignals::WaitWritable(m_fd, due);

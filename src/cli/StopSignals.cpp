@@ -8,6 +8,8 @@
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+// The signals come in only during a wait: the moment it ends is when the request was taken.
+std::optional<std::chrono::steady_clock::time_point> stopTakenAt;
 constexpr int Handled[] = {SIGINT, SIGTERM, SIGHUP};
 
 void RequestStop(int) {
@@ -33,7 +35,10 @@ int Poll(pollfd *fds, nfds_t count, std::chrono::steady_clock::time_point due) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
     const timespec timeout{time_t(seconds.count()),
                            long(std::chrono::nanoseconds(left - seconds).count())};
-    return ppoll(fds, count, &timeout, &waiting);
+    const int ready = ppoll(fds, count, &timeout, &waiting);
+    if (stopRequested && !stopTakenAt)
+        stopTakenAt = std::chrono::steady_clock::now();
+    return ready;
 }
 
 } // namespace
@@ -78,6 +83,10 @@ bool WaitWritable(int fd, std::chrono::steady_clock::time_point due) {
 
 bool StopRequested() {
     return stopRequested != 0;
+}
+
+std::optional<std::chrono::steady_clock::time_point> StopTakenAt() {
+    return stopTakenAt;
 }
 
 } // namespace StopSignals

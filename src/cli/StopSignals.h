@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 namespace StopSignals {
 
@@ -22,5 +23,7 @@ bool WaitUntil(std::chrono::steady_clock::time_point due);
 // been requested (the run's last rows); true when fd can take bytes (or tells an error).
 bool WaitWritable(int fd, std::chrono::steady_clock::time_point due);
 bool StopRequested();
+// When the program took the stop request (a wait let it in); nothing before.
+std::optional<std::chrono::steady_clock::time_point> StopTakenAt();
 
 } // namespace StopSignals

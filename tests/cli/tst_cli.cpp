@@ -617,20 +617,45 @@ void TestCli::secondWriterIsRefused() {
 }
 
 void TestCli::pipeNeverHoldsTheLog_data() {
-    QTest::addColumn<bool>("reader"); // a reader that opens the pipe and never reads
+    QTest::addColumn<QStringList>("output"); // the log's output options; "<pipe>" the pipe's path
+    QTest::addColumn<bool>("piped");         // standard output is the pipe
+    QTest::addColumn<bool>("reader");        // a reader that opens the pipe and never reads
     QTest::addColumn<int>("signal");
     QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("error");
+
+    const QStringList named = {"--csv", "<pipe>"};
+    QTest::newRow("no reader, SIGINT")
+        << named << false << false << SIGINT << 0 << "waiting for a reader";
+    QTest::newRow("no reader, SIGTERM")
+        << named << false << false << SIGTERM << 0 << "waiting for a reader";
+    QTest::newRow("no reader, SIGHUP")
+        << named << false << false << SIGHUP << 0 << "waiting for a reader";
     for (const auto &[name, signal] : {std::pair{"SIGINT", SIGINT}, std::pair{"SIGTERM", SIGTERM},
                                        std::pair{"SIGHUP", SIGHUP}}) {
-        QTest::addRow("no reader, %s", name) << false << signal << 0;
-        QTest::addRow("a stalled reader, %s", name) << true << signal << 5;
+        QTest::addRow("a stalled reader, %s", name)
+            << named << false << true << signal << 5 << "cannot write <pipe>: its reader stalled";
     }
+    QTest::newRow("standard output's stalled reader, lines")
+        << QStringList() << true << true << SIGTERM << 5
+        << "standard output cannot be written: its reader stalled";
+    QTest::newRow("standard output's stalled reader, JSON")
+        << QStringList{"--json"} << true << true << SIGINT << 5
+        << "standard output cannot be written: its reader stalled";
+    QTest::newRow("standard output's stalled reader, CSV")
+        << QStringList{"--csv", "-"} << true << true << SIGHUP << 5
+        << "cannot write standard output: its reader stalled";
 }
 
 void TestCli::pipeNeverHoldsTheLog() {
+    QFETCH(QStringList, output);
+    QFETCH(bool, piped);
     QFETCH(bool, reader);
     QFETCH(int, signal);
     QFETCH(int, code);
+    QFETCH(QString, error);
+    output.replaceInStrings(QStringLiteral("<pipe>"), PipePath());
+    error.replace(QStringLiteral("<pipe>"), PipePath());
     const QByteArray path = QFile::encodeName(PipePath());
     QCOMPARE(::mkfifo(path.constData(), 0600), 0);
     int stalled = -1;
@@ -645,25 +670,24 @@ void TestCli::pipeNeverHoldsTheLog() {
         QVERIFY(::fcntl(stalled, F_SETPIPE_SZ, 4096) > 0);
     }
     QProcess cli;
-    StartLog(cli, {"--interval", "0.01", "--csv", PipePath()});
+    if (piped)
+        cli.setStandardOutputFile(PipePath());
+    StartLog(cli, QStringList{"--interval", "0.01"} + output);
     QByteArray err;
     if (reader) {
         // Far more rows than the pipe holds: the log reads on past its reader.
         QTRY_VERIFY_WITH_TIMEOUT(ReadingsAsked() > 200, 60000);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (err += cli.readAllStandardError()).contains("waiting for a reader"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((err += cli.readAllStandardError()).contains(error.toUtf8()),
+                                 30000);
     }
     ::kill(pid_t(cli.processId()), signal);
-    QElapsedTimer ending;
-    ending.start();
     QTRY_COMPARE_WITH_TIMEOUT(cli.state(), QProcess::NotRunning, 20000);
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
     QCOMPARE(cli.exitCode(), code);
     err += cli.readAllStandardError();
-    if (reader)
-        QVERIFY2(err.contains("its reader stalled"), err.constData());
-    else
+    QVERIFY2(err.contains(error.toUtf8()), err.constData());
+    if (!reader)
         QCOMPARE(ReceivedLines(), QStringList()); // the port was not taken for nothing
 }
 
