@@ -79,8 +79,8 @@ CsvLog::Opened CsvLog::Open(const QString &path, Console &console) {
         return Opened::Refused;
     }
     if (m_resumed.numberingExhausted) {
-        m_error = QStringLiteral("%1 ends with row number %2, the highest a row can take; log "
-                                 "into a new file")
+        m_error = QStringLiteral("the rows of %1 have reached the highest number a row can take "
+                                 "(%2); log into a new file")
                       .arg(path)
                       .arg(m_resumed.lastSequence);
         return Opened::Failed;

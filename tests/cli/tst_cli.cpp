@@ -563,9 +563,9 @@ void TestCli::resumeGoesOnWhereTheFileLeftOff() {
     const QByteArray written = file.readAll();
     if (next.isEmpty()) {
         QCOMPARE(run.exitCode, 5);
-        QVERIFY2(
-            run.err.contains(QStringLiteral("the highest a row can take; log into a new file")),
-            qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("have reached the highest number a row can take "
+                                                 "(9223372036854775807); log into a new file")),
+                 qPrintable(run.err));
         QCOMPARE(written, content);
         QCOMPARE(ReceivedLines(), QStringList());
         return;
