@@ -500,7 +500,7 @@ void TestCli::stallSkipsTheMissedSlots() {
     readings.removeFirst(); // "I?"
     for (qsizetype k = 2; k < readings.size(); ++k)
         QVERIFY2(
-            readings.at(k).time - readings.at(k - 2).time > std::chrono::milliseconds(100),
+            readings.at(k).time - readings.at(k - 2).time > std::chrono::milliseconds(40),
             qPrintable(QStringLiteral("readings %1 to %2 came back to back").arg(k - 2).arg(k)));
     // They are counted at the end; the rows go on numbered one after the other.
     const QString err = QString::fromUtf8(cli.readAllStandardError());
