@@ -33,21 +33,20 @@ QByteArray WithoutLineEnd(QByteArray line) {
     return line;
 }
 
-// The lines of fd between two offsets, whole, one after the other, from the start or from the
-// end; a line longer than LongestLine comes as its last byte alone.
+// The lines of fd's first size bytes, whole, one after the other, from the start or from the
+// end; a line longer than LongestLine comes as a damaged one, "?" and its line end.
 class Lines {
 public:
-    Lines(int fd, qint64 from, qint64 to)
+    Lines(int fd, qint64 size)
         : m_fd(fd)
-        , m_from(from)
-        , m_to(to) {}
+        , m_to(size) {}
 
     // The next line from the start, its line end included; empty at the end.
     QByteArray NextForward() {
         for (;;) {
             const qsizetype end = m_buffer.indexOf('\n');
             if (end >= 0) {
-                const QByteArray line = m_skipping ? QByteArray("\n") : m_buffer.left(end + 1);
+                const QByteArray line = m_skipping ? QByteArray("?\n") : m_buffer.left(end + 1);
                 m_buffer.remove(0, end + 1);
                 m_skipping = false;
                 return line;
@@ -74,7 +73,8 @@ public:
             const qsizetype start =
                 m_buffer.size() < 2 ? -1 : m_buffer.lastIndexOf('\n', m_buffer.size() - 2);
             if (start >= 0 || (m_from >= m_to && !m_buffer.isEmpty())) {
-                const QByteArray line = m_skipping ? m_buffer.right(1) : m_buffer.mid(start + 1);
+                const QByteArray line =
+                    m_skipping ? '?' + m_buffer.right(1) : m_buffer.mid(start + 1);
                 m_buffer.truncate(start + 1);
                 m_skipping = false;
                 return line;
@@ -93,8 +93,9 @@ public:
     }
 
 private:
+    // What is not read yet lies between m_from and m_to.
     int m_fd;
-    qint64 m_from;
+    qint64 m_from = 0;
     qint64 m_to;
     QByteArray m_buffer;
     bool m_skipping = false;
@@ -156,7 +157,7 @@ LogResume InspectLog(int fd) {
     const qint64 size = info.st_size;
 
     // The header row, after any "#" lines, then the first row.
-    Lines head(fd, 0, size);
+    Lines head(fd, size);
     const QByteArray columns = CsvRecord(ReadingColumns()).trimmed();
     for (QByteArray line = head.NextForward(); !line.isEmpty(); line = head.NextForward()) {
         if (line.startsWith('#'))
@@ -178,7 +179,7 @@ LogResume InspectLog(int fd) {
     // Back from the end to the last whole row. A line cut short (the end of the file, or one
     // ended by an earlier resume) took a number too, whether or not it shows: numbers go on
     // after it, never again from the last whole row.
-    Lines tail(fd, 0, size);
+    Lines tail(fd, size);
     QByteArray line = tail.NextBack();
     resume.torn = !line.isEmpty() && !line.endsWith('\n');
     qint64 cutRows = 0;

@@ -531,6 +531,9 @@ void TestCli::resumeGoesOnWhereTheFileLeftOff_data() {
     QTest::newRow("a last row longer than a whole read")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,41,,," + QByteArray(200000, 'y') + ",\r\n"
         << "42";
+    QTest::newRow("a last row longer than any row of a log")
+        << first + "2026-01-01T00:00:01.000+00:00,1.000,2,,," + QByteArray(3 << 20, 'z') + ",\r\n"
+        << "3";
     QTest::newRow("a torn last row with its number")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,2,1.5,V,1.5 V,\r\n"
                    "2026-01-01T00:00:02.000+00:00,2.000,3,1.4"
