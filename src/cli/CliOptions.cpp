@@ -24,14 +24,18 @@ const QString Description = QStringLiteral(
     "  state                the five front-panel state codes with their names\n"
     "  identify             the instrument's reply to the identity query\n"
     "  log                  readings at a steady pace until --count or --duration is reached,\n"
-    "                       or until SIGINT or SIGTERM (the reading under way is written first)\n"
+    "                       or until SIGINT, SIGTERM or SIGHUP (the reading under way is\n"
+    "                       written first); slots missed while it was held up (a suspended\n"
+    "                       laptop) are skipped, and counted on standard error at the end\n"
     "\n"
     "When the Ampelio window runs and its port list names the same device, read, send, state\n"
     "and identify go through the window (the reading shows in its list); log refuses that port.\n"
+    "A window that does not answer within a second is passed by: the port is opened directly.\n"
     "\n"
     "Exit codes: 0 done; 2 the port did not open (or the window uses it); 3 no instrument\n"
     "detected; 4 the instrument stopped answering or the link was lost; 5 the output could not\n"
-    "be written; 6 the instrument's reply could not be used (read: a reply that is no reading,\n"
+    "be written (a pipe's reader stalled, another program writes the CSV file, its numbering is\n"
+    "used up); 6 the instrument's reply could not be used (read: a reply that is no reading,\n"
     "printed as it came; send: a reply beginning with \"ERR\"); 64 bad usage.");
 
 std::optional<double> Number(const QString &text) {
@@ -72,7 +76,10 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         QStringLiteral("csv"),
         QStringLiteral("log: also write the readings to FILE in the recordings' CSV format, "
                        "each line on the disk before the next reading; an existing file of "
-                       "that format is appended to. \"-\": CSV on standard output instead."),
+                       "that format is appended to, its numbering and seconds going on; one "
+                       "writer at a time. \"-\": CSV on standard output instead. A pipe gets "
+                       "the rows as its reader takes them: the log waits for a reader and keeps "
+                       "up to a megabyte of rows for a slow one."),
         QStringLiteral("FILE"));
     const QCommandLineOption maximum(QStringLiteral("max"),
                                      QStringLiteral("log: mark readings at or above V with +."),

@@ -2,7 +2,10 @@
 
 #include "DurableWrite.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,7 +20,11 @@ int TerminalWidth() {
 } // namespace
 
 Console::Console(const QString &portText)
-    : m_portText(portText) {}
+    : m_portText(portText) {
+    struct stat output {};
+    if (::fstat(STDOUT_FILENO, &output) == 0 && S_ISFIFO(output.st_mode))
+        m_pipe = std::make_unique<PipeBacklog>(STDOUT_FILENO);
+}
 
 void Console::EnableStatusDisplay() {
     m_statusDisplay = ::isatty(STDOUT_FILENO) == 1;
@@ -25,9 +32,19 @@ void Console::EnableStatusDisplay() {
 
 bool Console::Print(const QString &line) {
     EraseStatus();
-    const bool written = WriteAll(STDOUT_FILENO, line.toUtf8() + '\n');
+    const QByteArray bytes = line.toUtf8() + '\n';
+    const bool written = m_pipe ? Handed(m_pipe->Append(bytes)) : WriteAll(STDOUT_FILENO, bytes);
+    if (!written && m_outputError.isEmpty())
+        m_outputError = QString::fromLocal8Bit(std::strerror(errno));
     DrawStatus();
     return written;
+}
+
+bool Console::Handed(PipeBacklog::Result result) {
+    if (result == PipeBacklog::Result::Stalled)
+        m_outputError = QStringLiteral("its reader stalled (%1 KiB of lines not taken)")
+                            .arg((m_pipe->Waiting() + 1023) / 1024);
+    return result == PipeBacklog::Result::Taken;
 }
 
 void Console::Complain(const QString &text) {
@@ -36,9 +53,10 @@ void Console::Complain(const QString &text) {
     DrawStatus();
 }
 
-void Console::Finish() {
+bool Console::Finish() {
     EraseStatus();
     m_status.clear();
+    return !m_pipe || m_pipe->Waiting() == 0 || Handed(m_pipe->Drain());
 }
 
 void Console::ShowStatus(const QString &text) {

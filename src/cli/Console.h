@@ -1,12 +1,16 @@
 // The command line's side of what the link needs of a window, and its output: the link's status
 // lines go to a one-line display when standard output is a terminal (nowhere otherwise), the
-// output's lines to standard output, complaints to standard error.
+// output's lines to standard output, complaints to standard error. Standard output that is a
+// pipe takes the lines as its reader comes for them, never holding the program up.
 #pragma once
 
 #include "MainWindowServices.h"
+#include "PipeBacklog.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 class Console : public MainWindowServices {
 public:
@@ -15,12 +19,14 @@ public:
     // Status lines show in place on the terminal, below the output's lines; only when standard
     // output is a terminal.
     void EnableStatusDisplay();
-    // One line of output; false when standard output cannot take it.
+    // One line of output; false when standard output cannot take it (OutputError() says why).
     bool Print(const QString &line);
+    QString OutputError() const { return m_outputError; }
     // "ampelio-cli: " and text, on standard error.
     void Complain(const QString &text);
-    // Takes the status display off the terminal before the program ends.
-    void Finish();
+    // Takes the status display off the terminal before the program ends, and waits a moment
+    // for a pipe's reader to take the last lines; false when it did not.
+    bool Finish();
 
     // MainWindowServices
     void ShowStatus(const QString &text) override;
@@ -32,11 +38,15 @@ public:
     QString PortText() const override { return m_portText; }
 
 private:
+    bool Handed(PipeBacklog::Result result);
     void DrawStatus();
     void EraseStatus();
 
     QString m_portText;
     bool m_statusDisplay = false;
     QString m_status;
+    // Set when standard output is a pipe: the lines its reader has not taken yet.
+    std::unique_ptr<PipeBacklog> m_pipe;
+    QString m_outputError;
 };
 

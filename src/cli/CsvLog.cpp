@@ -2,9 +2,10 @@
 
 #include "Console.h"
 #include "CsvText.h"
+#include "StopSignals.h"
+#include "WriterLock.h"
 
 #include <QFile>
-#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -14,113 +15,103 @@
 
 namespace {
 
-// Enough of a file's start to pass its "#" lines, and of its end to hold its last row.
-constexpr qint64 HeadBytes = 64 * 1024;
-constexpr qint64 TailBytes = 4096;
+// How often a named pipe is looked at while it has no reader.
+constexpr auto ReaderLookPause = std::chrono::milliseconds(100);
 
 QString SystemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QByteArray ReadAt(int fd, qint64 offset, qint64 size) {
-    QByteArray bytes(size, '\0');
-    const ssize_t count = ::pread(fd, bytes.data(), size_t(size), off_t(offset));
-    bytes.resize(count > 0 ? count : 0);
-    return bytes;
-}
-
-QByteArray WithoutLineEnd(QByteArray line) {
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
-}
-
 } // namespace
 
 CsvLog::~CsvLog() {
-    Finish();
+    // A pipe's rows not taken by now are not waited for again.
+    Synced();
     if (m_ownFd && m_fd >= 0)
         ::close(m_fd);
 }
 
-CsvLog::Opened CsvLog::Open(const QString &path) {
+CsvLog::Opened CsvLog::Open(const QString &path, Console &console) {
     const QByteArray header = CsvRecord(ReadingColumns());
+    struct stat info {};
     if (path == QLatin1String("-")) {
         m_name = QStringLiteral("standard output");
         m_fd = STDOUT_FILENO;
+        if (::fstat(m_fd, &info) == 0 && S_ISFIFO(info.st_mode))
+            m_pipe = std::make_unique<PipeBacklog>(m_fd);
         return Write(header) ? Opened::Ready : Opened::Failed;
     }
     m_name = path;
     const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
     if (::stat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
         m_error = QStringLiteral("%1 is a folder").arg(path);
         return Opened::Refused;
     }
-    m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (m_fd < 0) {
-        Fail(SystemError(errno));
-        return Opened::Failed;
-    }
-    m_ownFd = true;
+    if (!OpenFile(path, name, console))
+        return StopSignals::StopRequested() ? Opened::Stopped : Opened::Failed;
     if (::fstat(m_fd, &info) != 0) {
         Fail(SystemError(errno));
         return Opened::Failed;
     }
     // A pipe or a device takes the stream as it comes.
+    if (S_ISFIFO(info.st_mode)) {
+        m_pipe = std::make_unique<PipeBacklog>(m_fd);
+        return Write(header) ? Opened::Ready : Opened::Failed;
+    }
     m_synced = S_ISREG(info.st_mode);
-    QByteArray start = header;
-    if (m_synced && info.st_size > 0 && !Inspect(name, start)) {
+    if (!m_synced)
+        return Write(header) ? Opened::Ready : Opened::Failed;
+    if (const QString refused = TakeWriterLock(m_fd, path); !refused.isEmpty()) {
+        m_error = refused;
+        return Opened::Failed;
+    }
+    if (info.st_size == 0)
+        return Write(header) ? Opened::Ready : Opened::Failed;
+
+    // Read through a descriptor of its own: the log's one only appends.
+    const int reading = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (reading >= 0) {
+        m_resumed = InspectLog(reading);
+        ::close(reading);
+    }
+    if (!m_resumed.formatKnown) {
         m_error = QStringLiteral("%1 is not a log of this format; it is left as it is").arg(path);
         return Opened::Refused;
     }
-    return start.isEmpty() || Write(start) ? Opened::Ready : Opened::Failed;
+    if (m_resumed.numberingExhausted) {
+        m_error = QStringLiteral("the rows of %1 have reached the highest number a row can take "
+                                 "(%2); log into a new file")
+                      .arg(path)
+                      .arg(m_resumed.lastSequence);
+        return Opened::Failed;
+    }
+    // A line cut short (a power cut while it was written) is ended, so that the next row
+    // starts a line of its own.
+    return !m_resumed.torn || Write("\r\n") ? Opened::Ready : Opened::Failed;
 }
 
-bool CsvLog::Inspect(const QByteArray &name, QByteArray &start) {
-    // Read through a descriptor of its own: the log's one only appends.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const auto closing = qScopeGuard([fd] { ::close(fd); });
-    // Its header row, after any "#" lines, is the recordings' one.
-    const QByteArray head = ReadAt(fd, 0, HeadBytes);
-    const QByteArray columns = CsvRecord(ReadingColumns()).trimmed();
-    bool formatKnown = false;
-    qsizetype from = 0;
-    while (from < head.size()) {
-        const qsizetype end = head.indexOf('\n', from);
-        if (end < 0)
+bool CsvLog::OpenFile(const QString &path, const QByteArray &name, Console &console) {
+    // Without blocking: a named pipe with no reader yet refuses at once (ENXIO), where a
+    // blocking opening would wait for one with the stop signals shut out.
+    for (bool told = false;;) {
+        m_fd = ::open(name.constData(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
             break;
-        const QByteArray line = WithoutLineEnd(head.mid(from, end - from));
-        from = end + 1;
-        if (line.startsWith('#'))
-            continue;
-        formatKnown = line == columns;
-        break;
+        if (errno != ENXIO)
+            return Fail(SystemError(errno));
+        if (!told)
+            console.Complain(QStringLiteral("waiting for a reader of %1").arg(path));
+        told = true;
+        if (!StopSignals::WaitUntil(std::chrono::steady_clock::now() + ReaderLookPause))
+            return false;
     }
-    if (!formatKnown)
-        return false;
-
-    // A line cut short (a power cut while it was written) is ended, so that the next row
-    // starts a line of its own; the numbering goes on from the last whole row.
-    const qint64 size = ::lseek(fd, 0, SEEK_END);
-    const qint64 tailStart = qMax<qint64>(0, size - TailBytes);
-    QByteArray tail = ReadAt(fd, tailStart, size - tailStart);
-    start = tail.endsWith('\n') ? QByteArray() : QByteArrayLiteral("\r\n");
-    tail.truncate(tail.lastIndexOf('\n') + 1);
-    const QList<QByteArray> lines = tail.split('\n');
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        const std::optional<QStringList> fields =
-            ParseCsvRecord(QString::fromUtf8(WithoutLineEnd(*line)));
-        if (!fields || fields->size() != ReadingColumns().size())
-            continue;
-        bool isNumber = false;
-        const qint64 sequence = fields->at(2).toLongLong(&isNumber);
-        if (isNumber)
-            m_lastSequence = sequence;
-        break;
-    }
+    m_ownFd = true;
+    // A device written to waits for it as it always did; a pipe's rows are handed over only
+    // when it can take them, whatever its flags.
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
     return true;
 }
 
@@ -129,7 +120,9 @@ bool CsvLog::Append(const QByteArray &record) {
 }
 
 bool CsvLog::Write(const QByteArray &bytes) {
-    if (!Finish())
+    if (m_pipe)
+        return Handed(m_pipe->Append(bytes));
+    if (!Synced())
         return false;
     // A file removed meanwhile (its folder gone) would take the rows and lose them all.
     struct stat info {};
@@ -143,8 +136,25 @@ bool CsvLog::Write(const QByteArray &bytes) {
 }
 
 bool CsvLog::Finish() {
+    return m_pipe ? Handed(m_pipe->Drain()) : Synced();
+}
+
+bool CsvLog::Synced() {
     const int error = m_sync.Finish();
     return error == 0 || Fail(SystemError(error));
+}
+
+bool CsvLog::Handed(PipeBacklog::Result result) {
+    switch (result) {
+    case PipeBacklog::Result::Taken:
+        return true;
+    case PipeBacklog::Result::Stalled:
+        return Fail(QStringLiteral("its reader stalled (%1 KiB of rows not taken)")
+                        .arg((m_pipe->Waiting() + 1023) / 1024));
+    case PipeBacklog::Result::Failed:
+        break;
+    }
+    return Fail(SystemError(errno));
 }
 
 bool CsvLog::Fail(const QString &reason) {

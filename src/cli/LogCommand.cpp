@@ -13,7 +13,6 @@
 #include <QDateTime>
 
 #include <chrono>
-#include <cmath>
 
 namespace {
 
@@ -48,7 +47,14 @@ public:
     int Run();
 
 private:
-    int Prepare();
+    // False when the run ends before its first reading, with code.
+    bool Prepare(int &code);
+    // Before a reading: of the slots whose time has passed, the last is taken now and those
+    // before it are skipped, not taken one after the other (a stopped process, a suspended
+    // laptop, a port opened again).
+    void SkipMissedSlots(Clock::rep &slot);
+    // On standard error at the end, when slots were skipped.
+    void TellSkipped();
     // One slot: a reading, or the row of its failure. False when the run must end with code.
     bool TakeReading(int &code);
     bool Write(const RecordedReading &row, int &code);
@@ -63,77 +69,106 @@ private:
     Console &m_console;
     DirectLink m_direct;
     CsvLog m_csv;
+    Clock::duration m_interval{};
     Clock::time_point m_start;
+    // A resumed log's seconds go on from its first row.
+    double m_startSeconds = 0;
     qint64 m_sequence = 0;
     qint64 m_taken = 0;
+    qint64 m_skipped = 0;
 };
 
-int Log::Prepare() {
+bool Log::Prepare(int &code) {
     WindowLink window(m_console);
     if (window.Serves(m_direct.Device())) {
         m_console.Complain(
             QStringLiteral("the Ampelio window uses %1 (%2): log on another port, or close the "
                            "window")
                 .arg(m_options.port, m_direct.Device()));
-        return ExitPortNotOpened;
+        code = ExitPortNotOpened;
+        return false;
     }
     if (!m_options.csvPath.isEmpty()) {
-        switch (m_csv.Open(m_options.csvPath)) {
+        switch (m_csv.Open(m_options.csvPath, m_console)) {
         case CsvLog::Opened::Refused:
             m_console.Complain(m_csv.ErrorString());
-            return ExitBadUsage;
+            code = ExitBadUsage;
+            return false;
         case CsvLog::Opened::Failed:
             m_console.Complain(m_csv.ErrorString());
-            return ExitOutputFailed;
+            code = ExitOutputFailed;
+            return false;
+        case CsvLog::Opened::Stopped:
+            code = ExitDone;
+            return false;
         case CsvLog::Opened::Ready:
-            m_sequence = m_csv.LastSequence();
+            m_sequence = m_csv.Resumed().lastSequence;
             break;
         }
     }
     // Standard output holds the rows alone when programs read it.
     if (!m_options.json && m_options.csvPath != QLatin1String("-"))
         m_console.EnableStatusDisplay();
-    return m_direct.Open();
+    code = m_direct.Open();
+    return code == ExitDone;
 }
 
 int Log::Run() {
-    if (const int prepared = Prepare(); prepared != ExitDone)
-        return prepared;
-    const Clock::duration interval = Seconds(m_options.intervalSeconds);
-    m_start = Clock::now();
-    Clock::rep slot = 0;
     int code = ExitDone;
+    if (!Prepare(code))
+        return code;
+    m_interval = Seconds(m_options.intervalSeconds);
+    m_start = Clock::now();
+    m_startSeconds = m_csv.Resumed().SecondsAt(QDateTime::currentDateTime());
+    Clock::rep slot = 0;
     for (;;) {
         const Clock::time_point due =
-            interval > Clock::duration::zero() ? m_start + slot * interval : Clock::now();
+            m_interval > Clock::duration::zero() ? m_start + slot * m_interval : Clock::now();
         if (!TimeLeft(due) || !StopSignals::WaitUntil(due))
             break;
+        SkipMissedSlots(slot);
         ++slot;
         const bool measured = TakeReading(code);
         if (code != ExitDone || (m_options.count && m_taken >= *m_options.count))
             break;
-        if (measured)
-            continue;
-        if (!Reopen())
+        if (!measured && !Reopen())
             break;
-        // The pace goes on from the first slot still ahead: the missed ones are not made up.
-        if (interval > Clock::duration::zero())
-            slot = qMax(slot, Clock::rep(std::ceil(double((Clock::now() - m_start).count()) /
-                                                   double(interval.count()))));
     }
     m_direct.Close();
     if (!m_csv.Finish() && code == ExitDone) {
         m_console.Complain(m_csv.ErrorString());
         code = ExitOutputFailed;
     }
+    TellSkipped();
     return code;
+}
+
+void Log::SkipMissedSlots(Clock::rep &slot) {
+    if (m_interval <= Clock::duration::zero())
+        return;
+    const Clock::rep passed = (Clock::now() - m_start) / m_interval;
+    if (passed > slot) {
+        m_skipped += passed - slot;
+        slot = passed;
+    }
+}
+
+void Log::TellSkipped() {
+    if (m_skipped == 0)
+        return;
+    const auto readings = [](qint64 count) {
+        return count == 1 ? QStringLiteral("1 reading") : QStringLiteral("%1 readings").arg(count);
+    };
+    m_console.Complain(QStringLiteral("%1 taken, %2 skipped: the log was held up past their time")
+                           .arg(readings(m_taken), readings(m_skipped)));
 }
 
 bool Log::TakeReading(int &code) {
     QString reading;
     const int measured = m_direct.Measure(reading);
     const QDateTime now = QDateTime::currentDateTime();
-    const double seconds = std::chrono::duration<double>(Clock::now() - m_start).count();
+    const double seconds =
+        m_startSeconds + std::chrono::duration<double>(Clock::now() - m_start).count();
     const QString sequence = QString::number(++m_sequence);
     RecordedReading row;
     if (measured == ExitDone) {
@@ -171,7 +206,8 @@ bool Log::Write(const RecordedReading &row, int &code) {
     if (m_options.csvPath == QLatin1String("-"))
         return true;
     if (!m_console.Print(m_options.json ? JsonLogRow(row) : ReadableLogLine(row))) {
-        m_console.Complain(QStringLiteral("standard output cannot be written"));
+        m_console.Complain(QStringLiteral("standard output cannot be written: ") +
+                           m_console.OutputError());
         code = ExitOutputFailed;
         return false;
     }

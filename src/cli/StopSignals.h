@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 namespace StopSignals {
 
@@ -18,6 +19,11 @@ void CatchAsStopRequest();
 
 // Waits until the time comes; false, at once, when a stop has been requested.
 bool WaitUntil(std::chrono::steady_clock::time_point due);
+// Waits until fd can take bytes, the time comes or a stop signal arrives, also once a stop has
+// been requested (the run's last rows); true when fd can take bytes (or tells an error).
+bool WaitWritable(int fd, std::chrono::steady_clock::time_point due);
 bool StopRequested();
+// When the program took the stop request (a wait let it in); nothing before.
+std::optional<std::chrono::steady_clock::time_point> StopTakenAt();
 
 } // namespace StopSignals

@@ -12,6 +12,8 @@ const QString Service = QStringLiteral("org.ampelio.Ampelio");
 const QString ObjectPath = QStringLiteral("/org/ampelio/Ampelio");
 // Opening, detection and a reading each may take their whole time-out.
 constexpr int CallTimeoutMs = 60000;
+// A window that is alive tells its port at once; a hung one holds no command up for long.
+constexpr int DeviceTimeoutMs = 1000;
 
 QString CanonicalOrAsGiven(const QString &path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -34,11 +36,20 @@ bool WindowLink::Serves(const QString &device) {
     if (!bus.isConnected())
         return false;
     m_window = std::make_unique<OrgAmpelioInstrument1Interface>(Service, ObjectPath, bus);
-    m_window->setTimeout(CallTimeoutMs);
-    // No window on the bus, or one that does not answer: the port is opened directly.
+    // No window on the bus, or one that does not answer: the port is opened directly, where
+    // its lock refuses it if the window holds it.
     if (!m_window->isValid())
         return false;
+    m_window->setTimeout(DeviceTimeoutMs);
     const QString windowDevice = m_window->device();
+    m_window->setTimeout(CallTimeoutMs);
+    if (const QDBusError error = m_window->lastError();
+        error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout) {
+        m_console.Complain(QStringLiteral("the running window does not answer (%1); the port is "
+                                          "opened directly")
+                               .arg(error.message()));
+        return false;
+    }
     return !windowDevice.isEmpty() && SameDevice(windowDevice, device);
 }
 

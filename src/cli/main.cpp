@@ -47,6 +47,10 @@ int main(int argc, char *argv[]) {
         StopSignals::Unblock();
         code = RunInstrumentCommand(options, console, prompts);
     }
-    console.Finish();
+    if (!console.Finish() && code == ExitDone) {
+        console.Complain(QStringLiteral("standard output cannot be written: ") +
+                         console.OutputError());
+        code = ExitOutputFailed;
+    }
     return code;
 }

@@ -3,6 +3,7 @@
 #include "CsvText.h"
 #include "PlainFile.h"
 #include "TextFile.h"
+#include "WriterLock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -146,6 +147,11 @@ Recorder::OpenRecording *Recorder::Open(const QString &name, bool series) {
             OpenPlainFile(*file, QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered);
         !failed.isEmpty()) {
         TurnOff(failed);
+        return nullptr;
+    }
+    // One writer per recording: lines of two writers would interleave without a word.
+    if (const QString refused = TakeWriterLock(file->handle(), name); !refused.isEmpty()) {
+        TurnOff(refused);
         return nullptr;
     }
     QByteArray start;

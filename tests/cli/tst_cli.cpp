@@ -1,19 +1,25 @@
 // The command line as a user runs it, against the simulated instrument on a pseudo-terminal:
-// its outputs, its exit codes and messages, the log's pace, its CSV file (appended, resumed,
-// complete after a termination request) and a link lost under it.
+// its outputs, its exit codes and messages, the log's pace (also after a stall), its CSV file
+// (appended, resumed where it left off, one writer at a time, complete after a termination
+// request), a named pipe as its output, and a link lost under it.
 #include "CsvText.h"
 #include "Kv5270Simulator.h"
 #include "ProcessRun.h"
 #include "RS232.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +58,14 @@ private slots:
     void removedLogFolderEndsTheLog();
     void lostLinkEndsTheLog();
     void keepGoingWaitsForTheAdapter();
+    void stallSkipsTheMissedSlots();
+    void resumeGoesOnWhereTheFileLeftOff_data();
+    void resumeGoesOnWhereTheFileLeftOff();
+    void secondWriterIsRefused();
+    void pipeNeverHoldsTheLog_data();
+    void pipeNeverHoldsTheLog();
+    void pipeTakesTheRowsWhenItsReaderComes();
+    void stalledReaderEndsTheLogPastItsBacklog();
     void helpAndVersionNeedNoDisplayNorBus();
     void everyExitCodeIsDocumented();
 
@@ -83,6 +97,13 @@ private:
         return lines;
     }
     QString LogPath() const { return m_folder.filePath(QStringLiteral("log.csv")); }
+    QString PipePath() const { return m_folder.filePath(QStringLiteral("rows.pipe")); }
+    void StartLog(QProcess &cli, const QStringList &arguments) {
+        cli.setProcessEnvironment(Environment());
+        cli.start(QStringLiteral(AMPELIO_CLI), QStringList{"log"} + arguments);
+        QVERIFY(cli.waitForStarted());
+    }
+    int ReadingsAsked() const { return int(ReceivedLines().count(QStringLiteral("S?"))); }
 
     QTemporaryDir m_folder;
     std::unique_ptr<Kv5270Simulator> m_simulator;
@@ -91,6 +112,7 @@ private:
 void TestCli::init() {
     QVERIFY(m_folder.isValid());
     QFile::remove(LogPath());
+    QFile::remove(PipePath());
     m_simulator = std::make_unique<Kv5270Simulator>();
     m_simulator->SetPacing(false);
     QVERIFY2(m_simulator->Start(), qPrintable(m_simulator->ErrorString()));
@@ -366,7 +388,9 @@ void TestCli::logKeepsItsPace() {
     const ProcessRun run = Cli(arguments);
     QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err, QString());
+    // Nothing, unless a busy machine held the log up past a slot, which it then skipped.
+    QVERIFY2(run.err.isEmpty() || run.err.endsWith(QLatin1String("held up past their time\n")),
+             qPrintable(run.err));
 
     // Every reading asked for, none before its slot: reading k comes k intervals after the
     // first, however long each took (give or take the terminal's own delays).
@@ -447,7 +471,8 @@ void TestCli::logResumesAnExistingLog() {
     const QStringList resumed = FileLines(LogPath());
     QCOMPARE(resumed.size(), 8);
     QCOMPARE(resumed.at(6), QStringLiteral("2026-01-01T00:00:00.000+00:00,7.0"));
-    QCOMPARE(resumed.at(7).section(QLatin1Char(','), 2, 2), QStringLiteral("6"));
+    // The cut line was row 6, though its number did not get written: never numbered twice.
+    QCOMPARE(resumed.at(7).section(QLatin1Char(','), 2, 2), QStringLiteral("7"));
 }
 
 void TestCli::terminationMidLogLeavesACompleteFile() {
@@ -539,6 +564,265 @@ void TestCli::keepGoingWaitsForTheAdapter() {
              QStringLiteral("the connection to the instrument was lost"));
     QCOMPARE(values.count(QString()), 1);
     QCOMPARE(second.Commands().size(), 3); // "I?" again, then the two readings still to take
+}
+
+void TestCli::stallSkipsTheMissedSlots() {
+    QProcess cli;
+    StartLog(cli, {"--interval", "0.2", "--csv", LogPath()});
+    QTRY_VERIFY_WITH_TIMEOUT(ReadingsAsked() >= 2, 30000);
+    // The process stopped (a suspended laptop) for many slots.
+    ::kill(pid_t(cli.processId()), SIGSTOP);
+    QElapsedTimer stopped;
+    stopped.start();
+    const int before = ReadingsAsked();
+    QTRY_VERIFY_WITH_TIMEOUT(stopped.elapsed() > 1500, 30000);
+    ::kill(pid_t(cli.processId()), SIGCONT);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadingsAsked() >= before + 4, 30000);
+    ::kill(pid_t(cli.processId()), SIGTERM);
+    QTRY_COMPARE_WITH_TIMEOUT(cli.state(), QProcess::NotRunning, 30000);
+    QCOMPARE(cli.exitCode(), 0);
+
+    // No three readings within one interval: the missed slots were not made up back to back.
+    QList<ReceivedCommand> readings = m_simulator->Commands();
+    readings.removeFirst(); // "I?"
+    for (qsizetype k = 2; k < readings.size(); ++k)
+        QVERIFY2(
+            readings.at(k).time - readings.at(k - 2).time > std::chrono::milliseconds(40),
+            qPrintable(QStringLiteral("readings %1 to %2 came back to back").arg(k - 2).arg(k)));
+    // They are counted at the end; the rows go on numbered one after the other.
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    static const QRegularExpression summary(QStringLiteral(
+        "ampelio-cli: (\\d+) readings taken, (\\d+) readings? skipped: the log was held up "
+        "past their time\n$"));
+    const QRegularExpressionMatch told = summary.match(err);
+    QVERIFY2(told.hasMatch(), qPrintable(err));
+    QCOMPARE(told.captured(1).toInt(), readings.size());
+    QVERIFY2(told.captured(2).toInt() >= 4, qPrintable(err));
+    const QStringList rows = FileLines(LogPath());
+    QCOMPARE(rows.size(), readings.size() + 1);
+    for (qsizetype k = 1; k < rows.size(); ++k)
+        QCOMPARE(rows.at(k).section(QLatin1Char(','), 2, 2), QString::number(k));
+}
+
+void TestCli::resumeGoesOnWhereTheFileLeftOff_data() {
+    QTest::addColumn<QByteArray>("rows"); // after the header; <first> stands for a row of 100 s ago
+    QTest::addColumn<QString>("next");    // the next row's number; empty: the log is refused
+
+    const QByteArray first = "<first>,0.000,1,1.5,V,1.5 V,\r\n";
+    QTest::newRow("a whole last row")
+        << first + "2026-01-01T00:00:01.000+00:00,1.000,2,1.5,V,1.5 V,\r\n"
+        << "3";
+    QTest::newRow("a last row longer than 4 KB")
+        << first + "2026-01-01T00:00:01.000+00:00,1.000,2,,," + QByteArray(6000, 'x') + ",\r\n"
+        << "3";
+    QTest::newRow("a last row longer than a whole read")
+        << first + "2026-01-01T00:00:01.000+00:00,1.000,41,,," + QByteArray(200000, 'y') + ",\r\n"
+        << "42";
+    QTest::newRow("a last row longer than any row of a log")
+        << first + "2026-01-01T00:00:01.000+00:00,1.000,2,,," + QByteArray(3 << 20, 'z') + ",\r\n"
+        << "3";
+    QTest::newRow("a torn last row with its number")
+        << first + "2026-01-01T00:00:01.000+00:00,1.000,2,1.5,V,1.5 V,\r\n"
+                   "2026-01-01T00:00:02.000+00:00,2.000,3,1.4"
+        << "4";
+    QTest::newRow("a torn row ended by an earlier resume")
+        << first + "2026-01-01T00:00:02.000+00:00,2.000,8,1.4\r\n"
+        << "9";
+    QTest::newRow("the highest number") << first + "2026-01-01T00:00:01.000+00:00,1.000,"
+                                                   "9223372036854775807,1.5,V,1.5 V,\r\n"
+                                        << QString();
+    QTest::newRow("a number beyond it")
+        << first + "2026-01-01T00:00:01.000+00:00,1.000,99999999999999999999,1.5,V,1.5 V,\r\n"
+        << QString();
+}
+
+void TestCli::resumeGoesOnWhereTheFileLeftOff() {
+    QFETCH(QByteArray, rows);
+    QFETCH(QString, next);
+    const QDateTime firstTime = QDateTime::currentDateTime().addSecs(-100);
+    const QByteArray content =
+        Header.toUtf8() + "\r\n" +
+        rows.replace("<first>", firstTime.toString(Qt::ISODateWithMs).toUtf8());
+    QFile file(LogPath());
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+
+    const ProcessRun run = Cli({"log", "--interval", "0", "--count", "2", "--csv", LogPath()});
+    QVERIFY2(run.finished, qPrintable(run.err));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    if (next.isEmpty()) {
+        QCOMPARE(run.exitCode, 5);
+        QVERIFY2(run.err.contains(QStringLiteral("have reached the highest number a row can take "
+                                                 "(9223372036854775807); log into a new file")),
+                 qPrintable(run.err));
+        QCOMPARE(written, content);
+        QCOMPARE(ReceivedLines(), QStringList());
+        return;
+    }
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(written.startsWith(content));
+    // A torn row is ended first; then the two rows, and nothing after.
+    const QByteArray added = written.mid(content.size());
+    if (!content.endsWith('\n'))
+        QVERIFY(added.startsWith("\r\n") && !added.startsWith("\r\n\r\n"));
+    const QList<QByteArray> lines = added.mid(content.endsWith('\n') ? 0 : 2).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.last(), QByteArray());
+    for (int k = 0; k < 2; ++k) {
+        const QStringList fields = QString::fromUtf8(lines.at(k)).split(QLatin1Char(','));
+        QCOMPARE(fields.at(2), QString::number(next.toLongLong() + k));
+        // Seconds on from the file's first row, taken 100 s ago.
+        const double seconds = fields.at(1).toDouble();
+        QVERIFY2(seconds >= 99.0 && seconds < 100.0 + 60.0, qPrintable(fields.at(1)));
+    }
+}
+
+void TestCli::secondWriterIsRefused() {
+    QProcess first;
+    StartLog(first, {"--interval", "0.05", "--csv", LogPath()});
+    QTRY_VERIFY_WITH_TIMEOUT(FileLines(LogPath()).size() >= 3, 30000);
+
+    // A second log on another instrument, into the same file.
+    Kv5270Simulator other;
+    other.SetPacing(false);
+    QVERIFY2(other.Start(), qPrintable(other.ErrorString()));
+    const ProcessRun second =
+        Cli({"--port", other.TerminalPath(), "log", "--count", "3", "--csv", LogPath()});
+    QCOMPARE(second.exitCode, 5);
+    QCOMPARE(second.err,
+             QStringLiteral("ampelio-cli: %1 is being written by ampelio-cli (pid %2)\n")
+                 .arg(LogPath())
+                 .arg(first.processId()));
+    QVERIFY(other.Commands().isEmpty());
+
+    // Readers are welcome meanwhile; the first writer goes on alone.
+    QVERIFY(FileLines(LogPath()).size() >= 3);
+    ::kill(pid_t(first.processId()), SIGTERM);
+    QTRY_COMPARE_WITH_TIMEOUT(first.state(), QProcess::NotRunning, 30000);
+    QCOMPARE(first.exitCode(), 0);
+    const QStringList rows = FileLines(LogPath());
+    for (qsizetype k = 1; k < rows.size(); ++k)
+        QCOMPARE(rows.at(k).section(QLatin1Char(','), 2, 2), QString::number(k));
+}
+
+void TestCli::pipeNeverHoldsTheLog_data() {
+    QTest::addColumn<QStringList>("output"); // the log's output options; "<pipe>" the pipe's path
+    QTest::addColumn<bool>("piped");         // standard output is the pipe
+    QTest::addColumn<bool>("reader");        // a reader that opens the pipe and never reads
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("error");
+
+    const QStringList named = {"--csv", "<pipe>"};
+    QTest::newRow("no reader, SIGINT")
+        << named << false << false << SIGINT << 0 << "waiting for a reader";
+    QTest::newRow("no reader, SIGTERM")
+        << named << false << false << SIGTERM << 0 << "waiting for a reader";
+    QTest::newRow("no reader, SIGHUP")
+        << named << false << false << SIGHUP << 0 << "waiting for a reader";
+    for (const auto &[name, signal] : {std::pair{"SIGINT", SIGINT}, std::pair{"SIGTERM", SIGTERM},
+                                       std::pair{"SIGHUP", SIGHUP}}) {
+        QTest::addRow("a stalled reader, %s", name)
+            << named << false << true << signal << 5 << "cannot write <pipe>: its reader stalled";
+    }
+    QTest::newRow("standard output's stalled reader, lines")
+        << QStringList() << true << true << SIGTERM << 5
+        << "standard output cannot be written: its reader stalled";
+    QTest::newRow("standard output's stalled reader, JSON")
+        << QStringList{"--json"} << true << true << SIGINT << 5
+        << "standard output cannot be written: its reader stalled";
+    QTest::newRow("standard output's stalled reader, CSV")
+        << QStringList{"--csv", "-"} << true << true << SIGHUP << 5
+        << "cannot write standard output: its reader stalled";
+}
+
+void TestCli::pipeNeverHoldsTheLog() {
+    QFETCH(QStringList, output);
+    QFETCH(bool, piped);
+    QFETCH(bool, reader);
+    QFETCH(int, signal);
+    QFETCH(int, code);
+    QFETCH(QString, error);
+    output.replaceInStrings(QStringLiteral("<pipe>"), PipePath());
+    error.replace(QStringLiteral("<pipe>"), PipePath());
+    const QByteArray path = QFile::encodeName(PipePath());
+    QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    int stalled = -1;
+    const auto closing = qScopeGuard([&stalled] {
+        if (stalled >= 0)
+            ::close(stalled);
+    });
+    if (reader) {
+        stalled = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(stalled >= 0);
+        // As small as a pipe goes, so that a few rows fill it.
+        QVERIFY(::fcntl(stalled, F_SETPIPE_SZ, 4096) > 0);
+    }
+    QProcess cli;
+    if (piped)
+        cli.setStandardOutputFile(PipePath());
+    StartLog(cli, QStringList{"--interval", "0.01"} + output);
+    QByteArray err;
+    if (reader) {
+        // Far more rows than the pipe holds: the log reads on past its reader.
+        QTRY_VERIFY_WITH_TIMEOUT(ReadingsAsked() > 200, 60000);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT((err += cli.readAllStandardError()).contains(error.toUtf8()),
+                                 30000);
+    }
+    ::kill(pid_t(cli.processId()), signal);
+    QTRY_COMPARE_WITH_TIMEOUT(cli.state(), QProcess::NotRunning, 20000);
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), code);
+    err += cli.readAllStandardError();
+    QVERIFY2(err.contains(error.toUtf8()), err.constData());
+    if (!reader)
+        QCOMPARE(ReceivedLines(), QStringList()); // the port was not taken for nothing
+}
+
+void TestCli::pipeTakesTheRowsWhenItsReaderComes() {
+    const QByteArray path = QFile::encodeName(PipePath());
+    QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    QProcess cli;
+    StartLog(cli, {"--interval", "0", "--count", "5", "--csv", PipePath()});
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += cli.readAllStandardError()).contains("waiting for a reader"),
+                             30000);
+    const int reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    const auto closing = qScopeGuard([reader] { ::close(reader); });
+    QByteArray rows;
+    const auto take = [&] {
+        char buffer[4096];
+        for (ssize_t count; (count = ::read(reader, buffer, sizeof buffer)) > 0;)
+            rows.append(buffer, count);
+        return rows;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(take().count('\n') == 6 && cli.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(cli.exitCode(), 0);
+    const QList<QByteArray> lines = rows.split('\n');
+    QCOMPARE(lines.first(), Header.toUtf8() + "\r");
+    for (int k = 1; k <= 5; ++k)
+        QCOMPARE(lines.at(k).split(',').at(2), QByteArray::number(k));
+}
+
+void TestCli::stalledReaderEndsTheLogPastItsBacklog() {
+    const QByteArray path = QFile::encodeName(PipePath());
+    QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    const int stalled = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(stalled >= 0);
+    const auto closing = qScopeGuard([stalled] { ::close(stalled); });
+    const ProcessRun run = RunToEnd(QStringLiteral(AMPELIO_CLI),
+                                    {"log", "--interval", "0", "--csv", PipePath()}, Environment());
+    QVERIFY2(run.finished, qPrintable(run.err));
+    QCOMPARE(run.exitCode, 5);
+    QVERIFY2(
+        run.err.contains(QStringLiteral("cannot write %1: its reader stalled (").arg(PipePath())),
+        qPrintable(run.err));
+    // A megabyte of rows was kept for it, no more.
+    QVERIFY(ReadingsAsked() > 1024 * 1024 / 80);
+    QVERIFY(ReadingsAsked() < 4 * 1024 * 1024 / 40);
 }
 
 void TestCli::helpAndVersionNeedNoDisplayNorBus() {
