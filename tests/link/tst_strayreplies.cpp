@@ -128,8 +128,9 @@ void StrayRepliesTest::ExpectOwnReadings(int count) {
 
 void StrayRepliesTest::DelayReplyAfter(const QByteArray &line, int delayMs) {
     // The instrument takes a line's delay when it comes to it: the one after line gets it.
-    m_simulator->SetCommandObserver([this, line, delayMs](const ReceivedCommand &command) {
-        m_simulator->SetReplyDelayMs(command.line == line ? delayMs : 0);
+    Kv5270Simulator *simulator = m_simulator.get();
+    simulator->SetCommandObserver([simulator, line, delayMs](const ReceivedCommand &command) {
+        simulator->SetReplyDelayMs(command.line == line ? delayMs : 0);
     });
 }
 
