@@ -6,12 +6,19 @@
 #include <QHash>
 #include <QtGlobal>
 
+#include <chrono>
 #include <linux/serial.h>
 #include <termios.h>
 
 class PortSystem {
 public:
+    using Clock = std::chrono::steady_clock;
+
     virtual ~PortSystem() = default;
+
+    // The clock that reply and drain deadlines are counted on: the monotonic one, unless a
+    // stand-in plays the line's timing on a clock of its own.
+    virtual Clock::time_point Now() { return Clock::now(); }
 
     // Opens the device for exclusive reading and writing, non-blocking; -1 when it cannot be
     // opened or another holder (this program or another) has it.
@@ -29,6 +36,11 @@ public:
     virtual short Wait(int fd, short events, int timeoutMs) = 0;
     // Bytes still in the output queue; -1 when the driver cannot tell.
     virtual int OutputPending(int fd) = 0;
+    // Bytes received and not read yet; 0 when the driver cannot tell.
+    virtual int InputPending(int fd) {
+        Q_UNUSED(fd);
+        return 0;
+    }
     // The line-error word (overrun, parity, framing, break bits) gathered since the last call;
     // reading it clears it.
     virtual quint32 TakeLineErrors(int fd) = 0;
@@ -44,6 +56,7 @@ public:
     qint64 Read(int fd, char *data, qint64 size) override;
     short Wait(int fd, short events, int timeoutMs) override;
     int OutputPending(int fd) override;
+    int InputPending(int fd) override;
     quint32 TakeLineErrors(int fd) override;
 
 private:
