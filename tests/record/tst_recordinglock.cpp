@@ -66,7 +66,8 @@ void TestRecordingLock::anotherWriterTurnsRecordingOff() {
     Recorder recorder(folder.path(), list, [&](const QString &line) { reports << line; });
     recorder.Record(reading, {}, false);
     QCOMPARE(reports, QStringList{QStringLiteral("Recording is off: %1 is being written by %2 "
-                                                 "(pid %3)")
+                                                 "(pid %3); a list not stored will not be "
+                                                 "offered back")
                                       .arg(name, OwnName())
                                       .arg(::getpid())});
     QVERIFY(recorder.IsOff());
