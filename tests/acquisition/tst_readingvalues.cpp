@@ -101,10 +101,10 @@ void TestReadingValues::oneShot_data() {
                              << "0"
                              << ""
                              << "";
-    QTest::newRow("an identity") << comma << "KV5270 ID#6"
-                                 << "0"
-                                 << ""
-                                 << "";
+    QTest::newRow("a setting's reply") << comma << "OK"
+                                       << "0"
+                                       << ""
+                                       << "";
     QTest::newRow("trailing blank") << comma << "2.5 V "
                                     << "2,5"
                                     << ""

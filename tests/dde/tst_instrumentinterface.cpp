@@ -126,8 +126,8 @@ void TestInstrumentInterface::measureNotAReading_data() {
                                                << "5";
     QTest::newRow("nothing") << ""
                              << "0";
-    QTest::newRow("an identity") << "KV5270 ID#6"
-                                 << "0";
+    QTest::newRow("a setting's reply") << "OK"
+                                       << "0";
 }
 
 void TestInstrumentInterface::measureNotAReading() {
