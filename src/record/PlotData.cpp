@@ -34,7 +34,7 @@ void PlotData::Append(const RecordedReading &reading) {
     UnitSeries &series = m_units[index];
     const PlotReading point{time, *reading.value, PlaceOf(reading.listLine), MarkSign(reading.mark),
                             reading.series};
-    series.readings.append(point);
+    series.readings.Add(point);
     series.statistics.Add(point.value, point.mark);
     series.curve.Add(QPointF(time, point.value));
     if (point.mark)

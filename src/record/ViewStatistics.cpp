@@ -12,11 +12,8 @@ constexpr int DeviationDigits = 3;
 ViewStatistics StatisticsInView(const UnitSeries &series, const QList<double> &overloadTimes,
                                 const PlotRange &time, const PlotRange &value) {
     ViewStatistics statistics;
-    statistics.total = int(series.readings.size());
-    for (const PlotReading &reading : series.readings) {
-        if (time.Contains(reading.time) && value.Contains(reading.value))
-            statistics.inView.Add(reading.value, reading.mark);
-    }
+    statistics.total = int(series.readings.Count());
+    statistics.inView = series.readings.StatisticsWithin(time, value);
     for (const double overload : overloadTimes) {
         if (time.Contains(overload))
             statistics.inView.Add(std::nullopt, 0);
@@ -25,7 +22,7 @@ ViewStatistics StatisticsInView(const UnitSeries &series, const QList<double> &o
 }
 
 ViewStatistics StatisticsOfAll(const UnitSeries &series, const QList<double> &overloadTimes) {
-    ViewStatistics statistics{series.statistics, int(series.readings.size())};
+    ViewStatistics statistics{series.statistics, int(series.readings.Count())};
     for (qsizetype i = 0; i < overloadTimes.size(); ++i)
         statistics.inView.Add(std::nullopt, 0);
     return statistics;

@@ -1,8 +1,11 @@
 // The plot windows through the real program: the list's plot and recordings opened from the
 // list's menu and from a plot window's menu, the wheel, the keys, dragging, the readout, a file
-// growing while it is open, units, the window's place, and the library opened at the first plot.
+// growing while it is open, named pipes in place of its files, units, the window's place, and the
+// library opened at the first plot.
 #include "CsvText.h"
 #include "DarkPalette.h"
+#include "NamedPipe.h"
+#include "PlainFile.h"
 #include "PlotLoader.h"
 #include "PlotProbe.h"
 #include "PlotRange.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,6 +92,7 @@ private slots:
     void openRecordingFromTheListMenu();
     void openRecordingFromThePlotMenu();
     void unreadableRecordingSaid();
+    void namedPipesHoldNothingUp();
     void wheelZoomsAroundThePointer();
     void keysZoomPanAndClose();
     void dragPansAndBandZooms();
@@ -226,6 +231,50 @@ void TestPlotWindow::unreadableRecordingSaid() {
     QVERIFY2(messages.first().startsWith("Open recording|Can't read the file : " + path + "\r"),
              qPrintable(messages.first()));
     QVERIFY(!PlotTitled(QStringLiteral("missing.csv")));
+}
+
+void TestPlotWindow::namedPipesHoldNothingUp() {
+    // The plot windows' settings file, read when a plot window opens and written when it closes.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(QDir().mkpath(folder));
+    NamedPipe settings(folder + QStringLiteral("/plot-window.ini"));
+    QVERIFY(settings.IsMade());
+    F().program->ListMenu().ShowPlot();
+    QWidget *listPlot = F().program->ListMenu().Plot();
+    QVERIFY(QTest::qWaitForWindowExposed(listPlot));
+
+    // Picked in the chooser: the usual message.
+    const QString picked = Path("picked.csv");
+    {
+        NamedPipe pipe(picked);
+        QVERIFY(pipe.IsMade());
+        F().prompts.openPaths = {picked};
+        F().program->ListMenu().OpenRecording();
+        QVERIFY(!pipe.WasWaitedOn());
+    }
+    QCOMPARE(F().prompts.Messages(),
+             QStringList{"Open recording|Can't read the file : " + picked + "\r" + NotPlainFile});
+
+    // Put in the place of a recording that a plot follows.
+    QWidget *plot = OpenRecording(QStringLiteral("followed.csv"), Line(0, 1.5));
+    QVERIFY(plot);
+    // The plot library has its own copy of the follower's class: reached by name.
+    QObject *follower = plot->findChild<QObject *>(QStringLiteral("RecordingFollower"));
+    QVERIFY(follower);
+    QVERIFY(QFile::remove(Path("followed.csv")));
+    {
+        NamedPipe pipe(Path("followed.csv"));
+        QVERIFY(pipe.IsMade());
+        QVERIFY(QMetaObject::invokeMethod(follower, "ReadMore"));
+        plot->close();
+        listPlot->close();
+        QVERIFY(!pipe.WasWaitedOn());
+    }
+    QVERIFY(!settings.WasWaitedOn());
+    QVERIFY(!QFileInfo(folder + QStringLiteral("/plot-window.ini")).isFile());
+    // The program still answers.
+    F().TakeOneShots({QStringLiteral("2.5 V")});
+    QCOMPARE(F().ListLines().size(), 1);
 }
 
 void TestPlotWindow::wheelZoomsAroundThePointer() {
