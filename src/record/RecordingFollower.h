@@ -46,8 +46,8 @@ signals:
 
 private:
     // Large files are read a piece per turn of the event loop, so that the window keeps
-    // answering (a piece's lines take some tens of milliseconds to read).
-    static constexpr qint64 ChunkBytes = 1 << 20;
+    // answering: a piece's three thousand lines take some tens of milliseconds to read.
+    static constexpr qint64 ChunkBytes = 256 << 10;
 
     void Paced(const QList<RecordedReading> &readings);
 
