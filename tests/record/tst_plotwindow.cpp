@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -98,6 +99,7 @@ private slots:
     void dragPansAndBandZooms();
     void readoutOfTheReadingUnderThePointer();
     void recordingGrowsWhileOpen();
+    void largeRecordingLoadsWhileTheWindowAnswers();
     void recordingCutShortIsReadAgain();
     void oneUnitAtATime();
     void windowPlacedAndRemembered();
@@ -457,6 +459,34 @@ void TestPlotWindow::recordingGrowsWhileOpen() {
     append(Line(120, 6));
     const double latest = QDateTime(QDate(2025, 3, 14), QTime(10, 2)).toMSecsSinceEpoch();
     QTRY_VERIFY(Shown(plot, Qt::Horizontal).Contains(latest));
+}
+
+void TestPlotWindow::largeRecordingLoadsWhileTheWindowAnswers() {
+    // About 2 MB: a few hundred kilobytes are read each turn of the event loop.
+    QByteArray text = SeriesHeader;
+    constexpr int Count = 25000;
+    for (int i = 0; i < Count; ++i)
+        text += Line(i, 1 + (i % 100) / 100.0);
+    const QString path = Path("large.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+    F().prompts.openPaths = {path};
+    F().program->ListMenu().OpenRecording();
+    QWidget *plot = PlotTitled(QStringLiteral("large.csv"));
+    QVERIFY(plot);
+    QObject *follower = plot->findChild<QObject *>(QStringLiteral("RecordingFollower"));
+    QVERIFY(follower);
+    // An event that comes while it loads (a D-Bus call, a signal, a repaint) is handled before
+    // the whole file is read.
+    qint64 readWhenAnswered = -1;
+    QTimer::singleShot(0, plot,
+                       [&] { readWhenAnswered = follower->property("bytesRead").toLongLong(); });
+    QTRY_VERIFY(readWhenAnswered >= 0);
+    QVERIFY2(readWhenAnswered < text.size(), QByteArray::number(readWhenAnswered));
+    QTRY_COMPARE_WITH_TIMEOUT(follower->property("bytesRead").toLongLong(), qint64(text.size()),
+                              60000);
+    QTRY_COMPARE(PlotProbe::Text(plot, "count"), QString::number(Count));
 }
 
 void TestPlotWindow::recordingCutShortIsReadAgain() {
