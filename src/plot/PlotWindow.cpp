@@ -216,8 +216,8 @@ void PlotWindow::Refresh() {
     QList<double> times;
     if (series.readings.Count() > 0)
         times << series.times.low << series.times.high;
-    else
-        times << m_data.OverloadTimes();
+    else if (const std::optional<PlotRange> overloads = m_data.OverloadTimes().Span())
+        times << overloads->low << overloads->high;
     if (times.isEmpty())
         times << double(QDateTime::currentMSecsSinceEpoch());
     QList<double> levels;

@@ -21,7 +21,7 @@ double PlotTime(const RecordedReading &reading) {
 void PlotData::Append(const RecordedReading &reading) {
     const double time = PlotTime(reading);
     if (!reading.value) {
-        m_overloadTimes.append(time);
+        m_overloadTimes.Add(time);
         return;
     }
     qsizetype index = UnitIndex(reading.unit);

@@ -6,6 +6,7 @@
 
 #include "CurveEnvelope.h"
 #include "KeptReadings.h"
+#include "KeptTimes.h"
 #include "PlotRange.h"
 #include "ReadingStatistics.h"
 #include "RecordedReading.h"
@@ -38,12 +39,12 @@ public:
     // The unit of the latest reading with a value (empty for a reading of no known unit).
     QString LatestUnit() const { return m_latestUnit; }
     // Times of the overload readings (they have neither value nor unit).
-    const QList<double> &OverloadTimes() const { return m_overloadTimes; }
+    const KeptTimes &OverloadTimes() const { return m_overloadTimes; }
 
 private:
     QList<UnitSeries> m_units;
     QString m_latestUnit;
-    QList<double> m_overloadTimes;
+    KeptTimes m_overloadTimes;
 };
 
 // The time of a reading on the plot: milliseconds since the epoch.

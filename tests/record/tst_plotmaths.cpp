@@ -3,6 +3,7 @@
 // a recording read as it grows and where a plot window opens.
 #include "CsvText.h"
 #include "KeptReadings.h"
+#include "KeptTimes.h"
 #include "PeakMemory.h"
 #include "PlotPlacement.h"
 #include "PlotView.h"
@@ -76,6 +77,8 @@ private slots:
     void statisticsInView();
     void keptReadings_data();
     void keptReadings();
+    void keptTimes_data();
+    void keptTimes();
     void plotDataInBoundedMemory();
     void zoomAndPan();
     void curveInView_data();
@@ -267,7 +270,8 @@ void TestPlotMaths::statisticsInView() {
     QFETCH(double, below);
     QFETCH(QStringList, texts);
     const UnitSeries series = SeriesOf({0, 1000, 2000, 3000}, {1, 2, 3, 4}, "   +");
-    const QList<double> overloads = {1500};
+    KeptTimes overloads;
+    overloads.Add(1500);
     QCOMPARE(StatisticsTexts(StatisticsInView(series, overloads, {from, to}, {0, below}), "V"),
              texts);
     // What follows every reading as it comes gives the same as counting them all.
@@ -334,8 +338,32 @@ void TestPlotMaths::keptReadings() {
              qPrintable(QStringLiteral("%1 of %2").arg(part.Count()).arg(middle.Count())));
 }
 
+void TestPlotMaths::keptTimes_data() {
+    keptReadings_data();
+}
+
+void TestPlotMaths::keptTimes() {
+    QFETCH(int, count);
+    QFETCH(bool, thinned);
+    KeptTimes kept(8);
+    QVERIFY(!kept.Span());
+    for (int i = 0; i < count; ++i)
+        kept.Add(i * 1000.0);
+    QCOMPARE(kept.Count(), count);
+    QCOMPARE(kept.Span(), std::optional<PlotRange>({0, (count - 1) * 1000.0}));
+    QCOMPARE(kept.CountWithin({-1, count * 1000.0}), count);
+    // Part of the time: exact while all are kept, else within a bucket at either edge.
+    const int within = count / 2;
+    const qsizetype part =
+        kept.CountWithin({count / 4 * 1000.0, (count / 4 + within - 1) * 1000.0});
+    const int bucket = thinned ? int(std::bit_ceil(unsigned(count + 7) / 8)) : 0;
+    QVERIFY2(std::abs(part - within) <= 2 * bucket,
+             qPrintable(QStringLiteral("%1 of %2").arg(part).arg(within)));
+}
+
 void TestPlotMaths::plotDataInBoundedMemory() {
-    // Four million readings, as a recording of about 300 MB holds: the plot keeps what it draws.
+    // Four million readings, as a recording of about 300 MB holds, half of them overloads: the
+    // plot keeps what it draws.
     const PeakMemory memory;
     QVERIFY(memory.IsReset());
     PlotData data;
@@ -346,12 +374,13 @@ void TestPlotMaths::plotDataInBoundedMemory() {
     constexpr int Count = 4'000'000;
     for (int i = 0; i < Count; ++i) {
         reading.time = QDateTime::fromMSecsSinceEpoch(start + i * 100LL, Qt::UTC);
-        reading.value = std::sin(i / 1000.0);
+        reading.value = i % 2 ? std::optional<double>(std::sin(i / 1000.0)) : std::nullopt;
         data.Append(reading);
     }
     QCOMPARE(data.Units().size(), 1);
-    QCOMPARE(data.Units().first().readings.Count(), Count);
-    QCOMPARE(data.Units().first().statistics.Count(), Count);
+    QCOMPARE(data.Units().first().readings.Count(), Count / 2);
+    QCOMPARE(data.Units().first().statistics.Count(), Count / 2);
+    QCOMPARE(data.OverloadTimes().Count(), Count / 2);
     QVERIFY2(memory.RiseBytes() < 100 << 20, QByteArray::number(memory.RiseBytes()));
 }
 
