@@ -80,12 +80,11 @@ RecordingHeader ReadingRecorder::Header(bool series) const {
 
 void ReadingRecorder::OfferUnstored(Prompts &prompts, ReadingInterpreter &interpreter,
                                     AcquisitionState &state) {
-    QList<RecordedReading> readings = m_recorder.UnstoredReadings();
+    const QList<RecordedReading> readings = m_recorder.UnstoredReadings(Acquisition::MaxListLines);
     if (readings.isEmpty()) {
         m_recorder.DropUnstored();
         return;
     }
-    readings.resize(std::min<qsizetype>(readings.size(), Acquisition::MaxListLines));
     if (prompts.MessageBox(PromptIcon::Question, PromptButtons::YesNo, RecoveryTitle,
                            RecoveryQuestion(readings)) != PromptAnswer::Yes) {
         m_recorder.DropUnstored();

@@ -62,6 +62,17 @@ bool OpenForReading(QFile &file) {
     return OpenPlainFile(file, QIODevice::ReadOnly).isEmpty();
 }
 
+std::optional<QByteArray> ReadSmallFile(const QString &path, qint64 maxBytes) {
+    QFile file(path);
+    if (!OpenForReading(file) || file.size() > maxBytes)
+        return std::nullopt;
+    // One byte more than allowed tells a file that grew since its size was taken.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
+        return std::nullopt;
+    return bytes;
+}
+
 bool IsPlainFileName(const QString &path) {
     const QFileInfo info(path);
     return info.isFile() || !info.exists();

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QString>
 
+#include <optional>
+
 // Why a name that is not a plain file's is refused.
 inline const QString NotPlainFile = QStringLiteral("Not a plain file");
 
@@ -16,6 +18,11 @@ QString OpenPlainFile(QFile &file, QIODevice::OpenMode mode);
 
 // OpenPlainFile for reading; false when it did not open.
 bool OpenForReading(QFile &file);
+
+// The whole of a small file (a state or settings file that is parsed whole), opened as
+// OpenForReading opens; empty when it cannot be read or holds more than maxBytes, which is then
+// not read into memory.
+std::optional<QByteArray> ReadSmallFile(const QString &path, qint64 maxBytes);
 
 // True for a plain file, or the name of none yet; a folder, a device or a pipe is neither. For
 // files that another part opens by name (QSaveFile, QSettings).

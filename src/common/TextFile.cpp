@@ -17,7 +17,8 @@ std::optional<QString> LineReader::Next() {
         m_failed = true;
         return std::nullopt;
     }
-    QByteArray line = m_file.readLine(MaxLineBytes + 1);
+    // readLine(n) gives at most n - 1 bytes: one byte past the bound tells a line beyond it.
+    QByteArray line = m_file.readLine(MaxLineBytes + 2);
     if (m_file.error() != QFileDevice::NoError ||
         (line.size() > MaxLineBytes && !line.endsWith('\n'))) {
         m_failed = true;

@@ -1,11 +1,11 @@
 #include "PortAssignments.h"
 
 #include "PlainFile.h"
+#include "SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -26,12 +26,11 @@ PortAssignments::PortAssignments(const QString &filePath)
     if (!QFileInfo::exists(m_filePath))
         return;
     // A pipe or a device under that name would hold the reading up: it is not read.
-    if (IsPlainFileName(m_filePath)) {
-        QSettings settings(m_filePath, QSettings::IniFormat);
-        if (settings.status() == QSettings::NoError) {
-            settings.beginGroup(Group);
+    if (const std::unique_ptr<QSettings> settings = ReadSettings(m_filePath)) {
+        if (settings->status() == QSettings::NoError) {
+            settings->beginGroup(Group);
             for (int number = 1; number <= PortCount; ++number) {
-                const QString path = settings.value(Key(number)).toString();
+                const QString path = settings->value(Key(number)).toString();
                 if (!path.isEmpty())
                     m_paths.insert(number, path);
             }
@@ -65,18 +64,18 @@ bool PortAssignments::Assign(int comNumber, const QString &path) {
         m_fileDamaged = false;
     m_error = QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(m_filePath));
     // Nor is a pipe or a device written to.
-    if (!IsPlainFileName(m_filePath))
+    const std::unique_ptr<QSettings> settings = WriteSettings(m_filePath);
+    if (!settings)
         return false;
-    QSettings settings(m_filePath, QSettings::IniFormat);
     // In a folder that takes no temporary file, a file the user may write is written in place.
-    settings.setAtomicSyncRequired(false);
-    settings.remove(Group);
-    settings.beginGroup(Group);
+    settings->setAtomicSyncRequired(false);
+    settings->remove(Group);
+    settings->beginGroup(Group);
     for (auto it = m_paths.cbegin(); it != m_paths.cend(); ++it)
-        settings.setValue(Key(it.key()), it.value());
-    settings.endGroup();
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
+        settings->setValue(Key(it.key()), it.value());
+    settings->endGroup();
+    settings->sync();
+    if (settings->status() != QSettings::NoError)
         return false;
     m_error.clear();
     return true;

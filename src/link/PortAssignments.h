@@ -7,10 +7,10 @@
 
 class PortAssignments {
 public:
-    // Reads the assignments kept in filePath. A file that is damaged or cannot be read is
-    // ignored with one line on standard error, and replaced by the next assignment; a pipe or
-    // a device under that name is neither read nor written. Temporary files that an earlier
-    // run's write left beside it are removed.
+    // Reads the assignments kept in filePath. A file that is damaged, far larger than any
+    // assignments, or cannot be read is ignored with one line on standard error, and replaced by
+    // the next assignment; a pipe or a device under that name is neither read nor written.
+    // Temporary files that an earlier run's write left beside it are removed.
     explicit PortAssignments(const QString &filePath = DefaultFile());
 
     // <per-user config folder>/Ampelio/ports.conf

@@ -23,22 +23,24 @@ qsizetype LeadingBlanks(const QString &text, qsizetype from) {
 }
 
 // Reads a file item by item: an item ends at a comma or at the end of a line, and its leading
-// blanks are skipped. Reading past the end is an error that stays remembered.
+// blanks are skipped. Reading past the end, or a line beyond any setup's, is an error that stays
+// remembered.
 class ItemReader {
 public:
     explicit ItemReader(QFile &file)
-        : m_file(file) {}
+        : m_lines(file) {}
 
     bool Failed() const { return m_failed; }
 
     QString Next() {
         if (!m_lineOpen) {
-            if (m_file.atEnd()) {
+            const std::optional<QString> line = m_lines.Next();
+            if (!line) {
                 m_failed = true;
                 return QString();
             }
-            m_line = QString::fromUtf8(m_file.readLine());
-            while (m_line.endsWith(QLatin1Char('\n')) || m_line.endsWith(QLatin1Char('\r')))
+            m_line = *line;
+            while (m_line.endsWith(QLatin1Char('\r')))
                 m_line.chop(1);
             m_position = 0;
             m_lineOpen = true;
@@ -54,7 +56,7 @@ public:
     }
 
 private:
-    QFile &m_file;
+    LineReader m_lines;
     QString m_line;
     qsizetype m_position = 0;
     bool m_lineOpen = false;

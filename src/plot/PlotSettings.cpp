@@ -1,9 +1,24 @@
 #include "PlotSettings.h"
 
+#include "SettingsFile.h"
+
 #include <QStandardPaths>
 
-QSettings PlotSettings() {
-    return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                         QStringLiteral("/plot-window.ini"),
-                     QSettings::IniFormat);
+namespace {
+
+QString PlotSettingsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/plot-window.ini");
+}
+
+} // namespace
+
+QVariant PlotSetting(const QString &key, const QVariant &fallback) {
+    const std::unique_ptr<QSettings> settings = ReadSettings(PlotSettingsPath());
+    return settings ? settings->value(key, fallback) : fallback;
+}
+
+void KeepPlotSetting(const QString &key, const QVariant &value) {
+    if (const std::unique_ptr<QSettings> settings = WriteSettings(PlotSettingsPath()))
+        settings->setValue(key, value);
 }

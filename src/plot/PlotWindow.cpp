@@ -214,10 +214,10 @@ void PlotWindow::Refresh() {
     m_shownThresholds = m_thresholds();
 
     QList<double> times;
-    if (!series.readings.isEmpty())
+    if (series.readings.Count() > 0)
         times << series.times.low << series.times.high;
-    else
-        times << m_data.OverloadTimes();
+    else if (const std::optional<PlotRange> overloads = m_data.OverloadTimes().Span())
+        times << overloads->low << overloads->high;
     if (times.isEmpty())
         times << double(QDateTime::currentMSecsSinceEpoch());
     QList<double> levels;
@@ -269,10 +269,11 @@ void PlotWindow::Redraw() {
 void PlotWindow::ShowReadout(double time) {
     const UnitSeries &series = Shown();
     const PlotRange &shown = m_view.Time();
-    const qsizetype index = NearestReading(series.readings, time, shown, m_view.Value());
+    const QList<PlotReading> &kept = series.readings.Readings();
+    const qsizetype index = NearestReading(kept, time, shown, m_view.Value());
     if (index < 0)
         return HideReadout();
-    const PlotReading &reading = series.readings.at(index);
+    const PlotReading &reading = kept.at(index);
     const bool withDate = QDateTime::fromMSecsSinceEpoch(qint64(shown.low)).date() !=
                           QDateTime::fromMSecsSinceEpoch(qint64(shown.high)).date();
     m_readout->setText(ReadoutText(reading, series.unit, withDate));

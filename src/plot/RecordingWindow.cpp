@@ -17,12 +17,12 @@ const QString FolderKey = QStringLiteral("recordings/folder");
 } // namespace
 
 void ChooseRecording(Prompts &prompts, QWidget *owner) {
-    const QString folder = PlotSettings().value(FolderKey, Recorder::DefaultFolder()).toString();
+    const QString folder = PlotSetting(FolderKey, Recorder::DefaultFolder()).toString();
     const QString path = prompts.OpenFileName(OpenTitle, folder,
                                               QStringLiteral("Recordings (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
-    PlotSettings().setValue(FolderKey, QFileInfo(path).absolutePath());
+    KeepPlotSetting(FolderKey, QFileInfo(path).absolutePath());
     OpenRecordingWindow(path, prompts, owner);
 }
 

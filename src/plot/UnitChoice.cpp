@@ -29,7 +29,7 @@ void UnitChoice::Show(const PlotData &data, const QString &shown) {
     qsizetype others = 0;
     for (const UnitSeries &series : data.Units()) {
         units << series.unit;
-        others += series.unit == shown ? 0 : series.readings.size();
+        others += series.unit == shown ? 0 : series.readings.Count();
     }
     if (units != m_units) {
         m_units = units;

@@ -28,7 +28,7 @@ void PlaceWindow(QWidget &window, const QWidget *owner) {
     // The frame's size where the window system already tells it (a window manager may add its
     // own later).
     const QSize frame = window.frameGeometry().size() - window.size();
-    if (!window.restoreGeometry(PlotSettings().value(GeometryKey).toByteArray())) {
+    if (!window.restoreGeometry(PlotSetting(GeometryKey).toByteArray())) {
         const QRect placed = PlotPlacement(owner ? owner->frameGeometry() : QRect(),
                                            window.size() + frame, AvailableArea(owner));
         window.resize(placed.size() - frame);
@@ -55,5 +55,5 @@ void PlaceWindow(QWidget &window, const QWidget *owner) {
 }
 
 void RememberWindow(const QWidget &window) {
-    PlotSettings().setValue(GeometryKey, window.saveGeometry());
+    KeepPlotSetting(GeometryKey, window.saveGeometry());
 }

@@ -33,6 +33,10 @@ std::optional<RecordedReading> ReadingFromFields(const QStringList &fields, bool
 // header row); or a line that does not parse, which is skipped as damaged.
 enum class RecordingLine { Reading, Nothing, Damaged };
 
+// No line that the recorder or the logger writes comes near this (a reading's line is about a
+// hundred bytes): a longer one is damaged, and is not read into memory.
+constexpr qsizetype MaxRecordingLineBytes = 64 * 1024;
+
 // One line, without its LF (a CR before it is allowed); `reading` is set for a Reading.
 RecordingLine ParseRecordingLine(QByteArray line, bool series, RecordedReading &reading);
 

@@ -24,7 +24,7 @@ void PlotData::Append(const RecordedReading &reading) {
     if (!reading.value) {
         // A reply that is no reading is neither a value nor an overload: nothing to draw.
         if (ReadingInterpreter::IsOverload(reading.reading))
-            m_overloadTimes.append(time);
+            m_overloadTimes.Add(time);
         return;
     }
     qsizetype index = UnitIndex(reading.unit);
@@ -37,7 +37,7 @@ void PlotData::Append(const RecordedReading &reading) {
     UnitSeries &series = m_units[index];
     const PlotReading point{time, *reading.value, PlaceOf(reading.listLine), MarkSign(reading.mark),
                             reading.series};
-    series.readings.append(point);
+    series.readings.Add(point);
     series.statistics.Add(point.value, point.mark);
     series.curve.Add(QPointF(time, point.value));
     if (point.mark)

@@ -1,9 +1,12 @@
 // The readings a plot draws, gathered by unit (a recording whose function changed during a log
 // is plotted one unit at a time), with what follows them at the cost of one step a reading: the
-// statistics and the bounded curve of each unit, and the times of the overloads.
+// readings kept in bounded memory, the statistics and the bounded curve of each unit, and the
+// times of the overloads.
 #pragma once
 
 #include "CurveEnvelope.h"
+#include "KeptReadings.h"
+#include "KeptTimes.h"
 #include "PlotRange.h"
 #include "ReadingStatistics.h"
 #include "RecordedReading.h"
@@ -11,25 +14,12 @@
 #include <QList>
 #include <QStringList>
 
-// One reading with a value, as compact as a long recording needs it.
-struct PlotReading {
-    // Milliseconds since the epoch.
-    double time = 0;
-    double value = 0;
-    // The number the list line shows: a one-shot's sequence number, a series reading's nominal
-    // time in seconds; -1 when the line shows none.
-    int place = -1;
-    // '+', '-' or 0.
-    char mark = 0;
-    bool series = false;
-};
-
 struct UnitSeries {
     // A few hundred buckets: more points than the curve has pixels across would only cost time.
     static constexpr int EnvelopeBuckets = 400;
 
     QString unit;
-    QList<PlotReading> readings;
+    KeptReadings readings;
     ReadingStatistics statistics;
     CurveEnvelope curve{EnvelopeBuckets};
     CurveEnvelope marked{EnvelopeBuckets};
@@ -49,12 +39,12 @@ public:
     // The unit of the latest reading with a value (empty for a reading of no known unit).
     QString LatestUnit() const { return m_latestUnit; }
     // Times of the overload readings (they have neither value nor unit).
-    const QList<double> &OverloadTimes() const { return m_overloadTimes; }
+    const KeptTimes &OverloadTimes() const { return m_overloadTimes; }
 
 private:
     QList<UnitSeries> m_units;
     QString m_latestUnit;
-    QList<double> m_overloadTimes;
+    KeptTimes m_overloadTimes;
 };
 
 // The time of a reading on the plot: milliseconds since the epoch.

@@ -12,6 +12,10 @@ public:
     void Add(const RecordedReading &reading);
     // A value (none for an overload) with its mark: '+', '-' or 0 for none.
     void Add(std::optional<double> value, char mark);
+    // Overloads: readings without a value.
+    void AddOverloads(qsizetype count) { m_overloads += int(count); }
+    // Adds the readings that other counted, as if each had been added here.
+    void Merge(const ReadingStatistics &other);
     void Clear() { *this = ReadingStatistics(); }
 
     // Readings with a value (overloads have none).

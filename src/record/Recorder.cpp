@@ -1,6 +1,7 @@
 #include "Recorder.h"
 
 #include "CsvText.h"
+#include "LineSplitter.h"
 #include "PlainFile.h"
 #include "TextFile.h"
 #include "WriterLock.h"
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <limits>
 
 #include <cerrno>
 #include <cstring>
@@ -24,6 +26,10 @@ const QString SeriesPrefix = QStringLiteral("series-");
 const QString OneShotsPrefix = QStringLiteral("one-shots-");
 const QString Extension = QStringLiteral(".csv");
 const QString StateName = QStringLiteral("unstored-list");
+// A list of the most lines the window holds, each in a recording of its own, has its place in
+// about 2 MB.
+constexpr qint64 MaxStateBytes = 4 << 20;
+constexpr qint64 ReadPieceBytes = 1 << 20;
 
 bool IsRecordingName(const QString &name) {
     return (name.startsWith(SeriesPrefix) || name.startsWith(OneShotsPrefix)) &&
@@ -257,11 +263,12 @@ void Recorder::ForgetState() {
 }
 
 QList<Recorder::Segment> Recorder::ReadState() const {
-    QFile state(StatePath());
     QList<Segment> segments;
-    if (!OpenForReading(state))
+    // A state larger than any list's place is no state of this program: nothing to give back.
+    const std::optional<QByteArray> state = ReadSmallFile(StatePath(), MaxStateBytes);
+    if (!state)
         return segments;
-    for (const QByteArray &line : state.readAll().split('\n')) {
+    for (const QByteArray &line : state->split('\n')) {
         const QList<QByteArray> parts = line.trimmed().split('\t');
         bool ok = false;
         const qint64 offset = parts.size() == 2 ? parts.at(1).toLongLong(&ok) : -1;
@@ -290,29 +297,47 @@ void Recorder::NormalExit() {
     WithdrawState();
 }
 
-QList<RecordedReading> Recorder::UnstoredReadings() const {
+QList<RecordedReading> Recorder::UnstoredReadings(qsizetype maxReadings) const {
     const QList<Segment> segments = ReadState();
-    QHash<QString, QByteArray> contents;
     QList<RecordedReading> readings;
-    for (qsizetype i = 0; i < segments.size(); ++i) {
+    for (qsizetype i = 0; i < segments.size() && readings.size() < maxReadings; ++i) {
         const Segment &segment = segments.at(i);
-        if (!contents.contains(segment.file)) {
-            QFile file(Path(segment.file));
-            contents.insert(segment.file, OpenForReading(file) ? file.readAll() : QByteArray());
-        }
-        const QByteArray &content = contents.value(segment.file);
-        qint64 end = content.size();
+        qint64 end = std::numeric_limits<qint64>::max();
         for (qsizetype j = i + 1; j < segments.size(); ++j) {
             if (segments.at(j).file == segment.file) {
                 end = segments.at(j).offset;
                 break;
             }
         }
-        const qint64 begin = std::min(segment.offset, end);
-        readings += ParseReadings(content.mid(begin, std::max<qint64>(end, begin) - begin),
-                                  segment.file.startsWith(SeriesPrefix));
+        ReadSegment(segment.file, segment.offset, end, maxReadings, readings);
     }
     return readings;
+}
+
+void Recorder::ReadSegment(const QString &name, qint64 begin, qint64 end, qsizetype maxReadings,
+                           QList<RecordedReading> &readings) const {
+    QFile file(Path(name));
+    if (!OpenForReading(file) || begin >= end || !file.seek(begin))
+        return;
+    const bool series = name.startsWith(SeriesPrefix);
+    RecordedReading reading;
+    const auto line = [&](QByteArrayView text) {
+        if (readings.size() < maxReadings &&
+            ParseRecordingLine(text.toByteArray(), series, reading) == RecordingLine::Reading)
+            readings << reading;
+    };
+    // Streamed a piece at a time: the recording of a day of one-shots can be large, and only
+    // the list's lines are kept.
+    LineSplitter lines(MaxRecordingLineBytes);
+    qint64 left = end - begin;
+    while (left > 0 && readings.size() < maxReadings) {
+        const QByteArray piece = file.read(std::min(left, ReadPieceBytes));
+        if (piece.isEmpty())
+            break;
+        left -= piece.size();
+        lines.Feed(piece, line, [] {});
+    }
+    lines.Finish(line);
 }
 
 void Recorder::KeepUnstored() {

@@ -53,9 +53,9 @@ public:
     void ListStored();
     void NormalExit();
 
-    // The readings of a list that a run left not stored, in list order; those that do not parse
-    // are skipped.
-    QList<RecordedReading> UnstoredReadings() const;
+    // The readings of a list that a run left not stored, in list order, the first maxReadings
+    // of them (the most a list holds); those that do not parse are skipped.
+    QList<RecordedReading> UnstoredReadings(qsizetype maxReadings) const;
     // The user took them back into the list (they stay to be given back until stored), or
     // declined them.
     void KeepUnstored();
@@ -79,6 +79,10 @@ private:
     QString Path(const QString &name) const;
     QString StatePath() const;
     QList<Segment> ReadState() const;
+    // Appends the readings of name's lines from byte begin to byte end (or its end), up to
+    // maxReadings in all.
+    void ReadSegment(const QString &name, qint64 begin, qint64 end, qsizetype maxReadings,
+                     QList<RecordedReading> &readings) const;
     bool WriteState();
     // Makes the state name no list: removed, else emptied in place. The reason when it could
     // be neither, and so still names the list it named.

@@ -1,6 +1,7 @@
 #include "RecordingFollower.h"
 
 #include "NumberText.h"
+#include "PlainFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +19,8 @@ RecordingFollower::RecordingFollower(const QString &path, QObject *parent)
 
 bool RecordingFollower::Start() {
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+    if (const QString failed = OpenPlainFile(file, QIODevice::ReadOnly); !failed.isEmpty()) {
+        m_error = failed;
         return false;
     }
     file.close();
@@ -35,7 +36,8 @@ void RecordingFollower::ReadMore() {
     if (!m_watcher.files().contains(m_path) && QFileInfo::exists(m_path))
         m_watcher.addPath(m_path);
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    // What stands under the name now may be a pipe put in place of the recording.
+    if (!OpenForReading(file))
         return;
     if (file.size() < m_read) {
         m_reader = RecordingReader();

@@ -14,6 +14,7 @@
 class RecordingFollower : public QObject {
     Q_OBJECT
     Q_PROPERTY(int pollInterval READ PollInterval)
+    Q_PROPERTY(qint64 bytesRead READ BytesRead)
 public:
     // Looking at the size at least this often and at most this seldom; a series' own delay, or
     // the time between its latest readings, in between.
@@ -28,7 +29,10 @@ public:
     QString ErrorString() const { return m_error; }
     const RecordingReader &Reader() const { return m_reader; }
     int PollInterval() const { return m_poll.interval(); }
+    // Bytes of the file read so far.
+    qint64 BytesRead() const { return m_read; }
 
+public slots:
     // Reads what was added since the last time.
     void ReadMore();
 
@@ -41,8 +45,9 @@ signals:
     void Restarted();
 
 private:
-    // Large files are read a piece per turn of the event loop, so that the window stays alive.
-    static constexpr qint64 ChunkBytes = 4 << 20;
+    // Large files are read a piece per turn of the event loop, so that the window keeps
+    // answering: a piece's three thousand lines take some tens of milliseconds to read.
+    static constexpr qint64 ChunkBytes = 256 << 10;
 
     void Paced(const QList<RecordedReading> &readings);
 

@@ -10,17 +10,13 @@ const QString On = QStringLiteral(" (on)");
 
 } // namespace
 
-QList<RecordedReading> RecordingReader::Feed(const QByteArray &bytes) {
+QList<RecordedReading> RecordingReader::Feed(QByteArrayView bytes) {
     QList<RecordedReading> readings;
-    m_pending += bytes;
-    const qsizetype end = m_pending.lastIndexOf('\n');
-    if (end < 0)
-        return readings;
     RecordedReading reading;
-    for (const QByteArray &line : m_pending.left(end).split('\n')) {
-        if (line.startsWith('#'))
-            ReadHeaderLine(line);
-        switch (ParseRecordingLine(line, Series(), reading)) {
+    const auto line = [&](QByteArrayView text) {
+        if (text.startsWith('#'))
+            ReadHeaderLine(text);
+        switch (ParseRecordingLine(text.toByteArray(), Series(), reading)) {
         case RecordingLine::Reading:
             readings << reading;
             break;
@@ -30,13 +26,13 @@ QList<RecordedReading> RecordingReader::Feed(const QByteArray &bytes) {
         case RecordingLine::Nothing:
             break;
         }
-    }
-    m_pending.remove(0, end + 1);
+    };
+    m_lines.Feed(bytes, line, [this] { ++m_damaged; });
     return readings;
 }
 
-void RecordingReader::ReadHeaderLine(const QByteArray &line) {
-    const QString text = QString::fromUtf8(line.mid(1)).trimmed();
+void RecordingReader::ReadHeaderLine(QByteArrayView line) {
+    const QString text = QString::fromUtf8(line.sliced(1)).trimmed();
     const qsizetype colon = text.indexOf(QStringLiteral(": "));
     if (colon > 0)
         m_header.insert(text.left(colon), text.mid(colon + 2));

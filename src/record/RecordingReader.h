@@ -1,9 +1,12 @@
-// Reads a recording as it grows, in pieces: only complete lines (a last line without its line
-// end is still being written and waits for it; it is not damaged), the header lines
-// ("# name: value") as they come, and a count of the damaged lines skipped, which are skipped
-// as the recovery of an unstored list skips them.
+// Reads a recording as it grows, in pieces, each byte once: only complete lines (a last line
+// without its line end is still being written and waits for it; it is not damaged), the header
+// lines ("# name: value") as they come, and a count of the damaged lines skipped, which are
+// skipped as the recovery of an unstored list skips them. A line longer than any the recorder
+// writes is damaged, and is not kept while it goes on.
 #pragma once
 
+#include "CsvText.h"
+#include "LineSplitter.h"
 #include "PlotThresholds.h"
 #include "RecordedReading.h"
 
@@ -14,11 +17,11 @@
 class RecordingReader {
 public:
     // The readings of the complete lines among the bytes that follow those fed before.
-    QList<RecordedReading> Feed(const QByteArray &bytes);
+    QList<RecordedReading> Feed(QByteArrayView bytes);
 
     int DamagedLines() const { return m_damaged; }
     // Bytes of a last line that waits for its end.
-    qsizetype PendingBytes() const { return m_pending.size(); }
+    qsizetype PendingBytes() const { return m_lines.PendingBytes(); }
 
     // The latest value of a header line; empty when there was none.
     QString HeaderValue(const QString &name) const { return m_header.value(name); }
@@ -28,9 +31,9 @@ public:
     PlotThresholds Thresholds() const;
 
 private:
-    void ReadHeaderLine(const QByteArray &line);
+    void ReadHeaderLine(QByteArrayView line);
 
-    QByteArray m_pending;
+    LineSplitter m_lines{MaxRecordingLineBytes};
     int m_damaged = 0;
     QHash<QString, QString> m_header;
 };

@@ -49,7 +49,7 @@ QList<QPointF> ColumnExtremes(const QList<PlotReading> &readings, const PlotRang
 
 ViewCurve CurveInView(const UnitSeries &series, const PlotRange &time, int columns,
                       bool markedOnly) {
-    const QList<PlotReading> &readings = series.readings;
+    const QList<PlotReading> &readings = series.readings.Readings();
     // The latest reading before the view and the earliest after it.
     const PlotReading *before = nullptr;
     const PlotReading *after = nullptr;
@@ -84,12 +84,12 @@ ViewCurve CurveInView(const UnitSeries &series, const PlotRange &time, int colum
 ViewCurve WholeCurve(const UnitSeries &series, bool markedOnly) {
     const CurveEnvelope &envelope = markedOnly ? series.marked : series.curve;
     ViewCurve curve;
-    curve.markers = series.readings.size() <= MarkerLimit;
+    curve.markers = series.readings.Count() <= MarkerLimit;
     if (!curve.markers) {
         curve.points = envelope.Points();
         return curve;
     }
-    for (const PlotReading &reading : series.readings) {
+    for (const PlotReading &reading : series.readings.Readings()) {
         if (Drawn(reading, markedOnly))
             curve.points << PointOf(reading);
     }

@@ -9,25 +9,18 @@ constexpr int DeviationDigits = 3;
 
 } // namespace
 
-ViewStatistics StatisticsInView(const UnitSeries &series, const QList<double> &overloadTimes,
+ViewStatistics StatisticsInView(const UnitSeries &series, const KeptTimes &overloadTimes,
                                 const PlotRange &time, const PlotRange &value) {
     ViewStatistics statistics;
-    statistics.total = int(series.readings.size());
-    for (const PlotReading &reading : series.readings) {
-        if (time.Contains(reading.time) && value.Contains(reading.value))
-            statistics.inView.Add(reading.value, reading.mark);
-    }
-    for (const double overload : overloadTimes) {
-        if (time.Contains(overload))
-            statistics.inView.Add(std::nullopt, 0);
-    }
+    statistics.total = int(series.readings.Count());
+    statistics.inView = series.readings.StatisticsWithin(time, value);
+    statistics.inView.AddOverloads(overloadTimes.CountWithin(time));
     return statistics;
 }
 
-ViewStatistics StatisticsOfAll(const UnitSeries &series, const QList<double> &overloadTimes) {
-    ViewStatistics statistics{series.statistics, int(series.readings.size())};
-    for (qsizetype i = 0; i < overloadTimes.size(); ++i)
-        statistics.inView.Add(std::nullopt, 0);
+ViewStatistics StatisticsOfAll(const UnitSeries &series, const KeptTimes &overloadTimes) {
+    ViewStatistics statistics{series.statistics, int(series.readings.Count())};
+    statistics.inView.AddOverloads(overloadTimes.Count());
     return statistics;
 }
 

@@ -15,10 +15,10 @@ struct ViewStatistics {
 
 // The statistics of the unit's readings in view: within both ranges (a rectangle zoomed into
 // holds the readings the user chose); the overloads within the time.
-ViewStatistics StatisticsInView(const UnitSeries &series, const QList<double> &overloadTimes,
+ViewStatistics StatisticsInView(const UnitSeries &series, const KeptTimes &overloadTimes,
                                 const PlotRange &time, const PlotRange &value);
 // The statistics of all the readings, from what follows them as they arrive.
-ViewStatistics StatisticsOfAll(const UnitSeries &series, const QList<double> &overloadTimes);
+ViewStatistics StatisticsOfAll(const UnitSeries &series, const KeptTimes &overloadTimes);
 
 // The rows' texts in order: count, minimum, maximum, mean, standard deviation, marked " +",
 // marked " -", overloads.

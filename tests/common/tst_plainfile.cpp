@@ -1,9 +1,10 @@
 // The program's files on a real file system: only plain files open, and none of what may stand
 // under their names (a named pipe, a folder, a device) holds the program up; text files written
-// through a temporary file, or in place where the folder takes none; the temporary files that a
-// run cut short left behind, and only those, removed.
+// through a temporary file, or in place where the folder takes none; a small file read whole only
+// within its bound; the temporary files that a run cut short left behind, and only those, removed.
 #include "NamedPipe.h"
 #include "OrdinaryUser.h"
+#include "PeakMemory.h"
 #include "PlainFile.h"
 #include "TextFile.h"
 
@@ -172,6 +173,46 @@ private slots:
         }
         QVERIFY(!pipe.WasWaitedOn());
         QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    }
+
+    void readingSmallFile_data() {
+        QTest::addColumn<QString>("what"); // "plain" or "pipe"
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+
+        constexpr qint64 bound = 4096;
+        QTest::newRow("within its bound") << "plain" << bound - 1 << true;
+        QTest::newRow("at its bound") << "plain" << bound << true;
+        QTest::newRow("one byte past its bound") << "plain" << bound + 1 << false;
+        QTest::newRow("a gigabyte") << "plain" << (1LL << 30) << false;
+        QTest::newRow("named pipe") << "pipe" << 0LL << false;
+    }
+    void readingSmallFile() {
+        QFETCH(QString, what);
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        const QString path = Path(QStringLiteral("unstored-list"));
+        std::optional<NamedPipe> pipe;
+        if (what == QLatin1String("pipe")) {
+            QVERIFY(pipe.emplace(path).IsMade());
+        } else {
+            // Zeros past its first line, which take no room on the disk.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("first\n") == 6);
+            QVERIFY(file.resize(size));
+        }
+
+        const PeakMemory memory;
+        QVERIFY(memory.IsReset());
+        const std::optional<QByteArray> bytes = ReadSmallFile(path, 4096);
+        QCOMPARE(bytes.has_value(), read);
+        if (read) {
+            QCOMPARE(bytes->size(), size);
+            QVERIFY(bytes->startsWith("first\n"));
+        }
+        QVERIFY2(memory.RiseBytes() < 100 << 20, QByteArray::number(memory.RiseBytes()));
+        if (pipe)
+            QVERIFY(!pipe->WasWaitedOn());
     }
 
     void leftovers_data() {

@@ -1,6 +1,9 @@
-// The serial devices a user can pick, the assignments kept per user, and what "ComN" opens:
-// folders of symbolic links stand in for adapters, the simulated instrument for the device.
+// The serial devices a user can pick, the assignments kept per user (and what may stand in their
+// file's place), and what "ComN" opens: folders of symbolic links stand in for adapters, the
+// simulated instrument for the device.
 #include "Kv5270Simulator.h"
+#include "NamedPipe.h"
+#include "PeakMemory.h"
 #include "PortAssignments.h"
 #include "RS232.h"
 #include "SerialPortScanner.h"
@@ -10,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -163,20 +168,38 @@ void SerialPortsTest::com2Opens() {
 }
 
 void SerialPortsTest::damagedFileIsIgnored_data() {
-    QTest::addColumn<QByteArray>("content"); // empty: a folder stands where the file should be
+    QTest::addColumn<QString>("what"); // what stands under the name
     QTest::addColumn<bool>("assignable");
-    QTest::newRow("damaged") << QByteArray("[Ports\nCom2=/dev/ttyUSB0\n") << true;
-    QTest::newRow("unreadable") << QByteArray() << false;
+    QTest::newRow("damaged") << "damaged" << true;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("named pipe") << "pipe" << false;
+    QTest::newRow("a gigabyte") << "large" << true;
 }
 
 void SerialPortsTest::damagedFileIsIgnored() {
-    QFETCH(QByteArray, content);
+    QFETCH(QString, what);
     QFETCH(bool, assignable);
     const QString file = Folder(QLatin1String(QTest::currentDataTag()) + QStringLiteral(".conf"));
-    QVERIFY(content.isEmpty() ? QDir().mkpath(file) : WriteText(file, content));
+    std::optional<NamedPipe> pipe;
+    if (what == QLatin1String("damaged"))
+        QVERIFY(WriteText(file, "[Ports\nCom2=/dev/ttyUSB0\n"));
+    if (what == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(file));
+    if (what == QLatin1String("pipe"))
+        QVERIFY(pipe.emplace(file).IsMade());
+    if (what == QLatin1String("large")) {
+        // Sound assignments, then zeros that take no room on the disk.
+        QVERIFY(WriteText(file, "[Ports]\nCom2=/dev/ttyUSB0\n"));
+        QVERIFY(QFile::resize(file, 1LL << 30));
+    }
 
+    const PeakMemory memory;
+    QVERIFY(memory.IsReset());
     StandardErrorCapture standardError;
     PortAssignments assignments(file);
+    QVERIFY2(memory.RiseBytes() < 100 << 20, QByteArray::number(memory.RiseBytes()));
+    if (pipe)
+        QVERIFY(!pipe->WasWaitedOn());
     const QList<QByteArray> lines = standardError.Take().split('\n');
     QCOMPARE(lines.size(), 2); // one line and its end
     QVERIFY2(lines.first().contains(file.toLocal8Bit()), lines.first().constData());

@@ -6,6 +6,7 @@
 #include "LinkFixture.h"
 #include "NamedPipe.h"
 #include "OrdinaryUser.h"
+#include "PeakMemory.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -37,6 +38,8 @@ private slots:
     void restore_data();
     void restore();
     void restoreFromANamedPipe();
+    void restoreWithAHugeLine_data();
+    void restoreWithAHugeLine();
 
 private:
     // Opens the port, reads the state and loads the panel, as opening it does.
@@ -292,6 +295,27 @@ void SetupFileTest::restoreFromANamedPipe() {
     m_panel->findChild<QPushButton *>(QStringLiteral("BoutonRestore"))->click();
     QVERIFY(!pipe.WasWaitedOn());
     QCOMPARE(m_link->prompts.Messages(), QStringList{"Restoring|" + AccessFailed});
+    QVERIFY(CommandsSent().isEmpty());
+}
+
+void SetupFileTest::restoreWithAHugeLine_data() {
+    QTest::addColumn<QByteArray>("before"); // the lines before the huge one
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("first line") << QByteArray() << QStringList{"Restoring|Bad format of file ,"};
+    QTest::newRow("function line: quiet") << (Title + "\r\n").toUtf8() << QStringList();
+}
+
+void SetupFileTest::restoreWithAHugeLine() {
+    QFETCH(QByteArray, before);
+    WriteFile(before);
+    // 300 MB of zeros and no line end, which take no room on the disk.
+    QVERIFY(QFile::resize(m_file->Path(), before.size() + (300LL << 20)));
+    OpenPanel();
+    const PeakMemory memory;
+    QVERIFY(memory.IsReset());
+    m_panel->findChild<QPushButton *>(QStringLiteral("BoutonRestore"))->click();
+    QVERIFY2(memory.RiseBytes() < 100 << 20, QByteArray::number(memory.RiseBytes()));
+    QTEST(m_link->prompts.Messages(), "boxes");
     QVERIFY(CommandsSent().isEmpty());
 }
 

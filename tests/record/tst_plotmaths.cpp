@@ -2,6 +2,9 @@
 // pointer, the statistics of the readings in view, the view's zoom and pan, the curve in view,
 // a recording read as it grows and where a plot window opens.
 #include "CsvText.h"
+#include "KeptReadings.h"
+#include "KeptTimes.h"
+#include "PeakMemory.h"
 #include "PlotPlacement.h"
 #include "PlotView.h"
 #include "Readout.h"
@@ -14,6 +17,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -71,10 +76,17 @@ private slots:
     void plotDataOfReplies();
     void statisticsInView_data();
     void statisticsInView();
+    void keptReadings_data();
+    void keptReadings();
+    void keptTimes_data();
+    void keptTimes();
+    void plotDataInBoundedMemory();
     void zoomAndPan();
     void curveInView_data();
     void curveInView();
     void recordingReadAsItGrows();
+    void recordingLinePastItsBound_data();
+    void recordingLinePastItsBound();
     void placement_data();
     void placement();
 };
@@ -218,9 +230,9 @@ void TestPlotMaths::nearestReading() {
     QFETCH(double, shownBelow);
     QFETCH(qsizetype, nearest);
     const UnitSeries series = SeriesOf(times, {1, 2, 3});
-    QCOMPARE(
-        NearestReading(series.readings, pointer, {shownFrom, shownFrom + 3000}, {0, shownBelow}),
-        nearest);
+    QCOMPARE(NearestReading(series.readings.Readings(), pointer, {shownFrom, shownFrom + 3000},
+                            {0, shownBelow}),
+             nearest);
 }
 
 void TestPlotMaths::readout() {
@@ -279,12 +291,118 @@ void TestPlotMaths::statisticsInView() {
     QFETCH(double, below);
     QFETCH(QStringList, texts);
     const UnitSeries series = SeriesOf({0, 1000, 2000, 3000}, {1, 2, 3, 4}, "   +");
-    const QList<double> overloads = {1500};
+    KeptTimes overloads;
+    overloads.Add(1500);
     QCOMPARE(StatisticsTexts(StatisticsInView(series, overloads, {from, to}, {0, below}), "V"),
              texts);
     // What follows every reading as it comes gives the same as counting them all.
     if (QTest::currentDataTag() == QLatin1String("all in view"))
         QCOMPARE(StatisticsTexts(StatisticsOfAll(series, overloads), "V"), texts);
+}
+
+void TestPlotMaths::keptReadings_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("thinned");
+    // Eight buckets: every reading kept up to eight, then buckets of 2, 4... up to 128 readings.
+    QTest::newRow("all kept") << 8 << false;
+    QTest::newRow("one past: buckets of two") << 9 << true;
+    QTest::newRow("a thousand") << 1000 << true;
+}
+
+void TestPlotMaths::keptReadings() {
+    QFETCH(int, count);
+    QFETCH(bool, thinned);
+    // A slow ramp, one peak and one trough, and every tenth reading marked.
+    KeptReadings kept(8);
+    ReadingStatistics all;
+    ReadingStatistics middle; // of the readings of the middle half of the time
+    const int peak = count / 3;
+    const int trough = 2 * count / 3;
+    for (int i = 0; i < count; ++i) {
+        const double value = i == peak ? 1000.0 : i == trough ? -1000.0 : i * 0.01;
+        const char mark = i % 10 == 0 ? '+' : 0;
+        kept.Add({i * 1000.0, value, i + 1, mark, true});
+        all.Add(value, mark);
+        if (i >= count / 4 && i < 3 * count / 4)
+            middle.Add(value, mark);
+    }
+    QCOMPARE(kept.Count(), count);
+    QCOMPARE(kept.Thinned(), thinned);
+    QVERIFY(kept.Readings().size() <= 2 * 8);
+    if (!thinned)
+        QCOMPARE(kept.Readings().size(), count);
+    // No peak is lost, and the kept readings are in the order they came.
+    QCOMPARE(kept.Readings().first().time, 0.0);
+    for (qsizetype i = 1; i < kept.Readings().size(); ++i)
+        QVERIFY(kept.Readings().at(i - 1).time < kept.Readings().at(i).time);
+    const auto hasValue = [&kept](double value) {
+        return std::any_of(kept.Readings().cbegin(), kept.Readings().cend(),
+                           [value](const PlotReading &reading) { return reading.value == value; });
+    };
+    QVERIFY(hasValue(1000.0));
+    QVERIFY(hasValue(-1000.0));
+
+    // Everything in view: the statistics of every reading, however few are kept.
+    const PlotRange values{-2000, 2000};
+    const ReadingStatistics whole = kept.StatisticsWithin({-1, count * 1000.0}, values);
+    QCOMPARE(whole.Count(), all.Count());
+    QCOMPARE(whole.AboveMaximum(), all.AboveMaximum());
+    QCOMPARE(whole.Minimum(), all.Minimum());
+    QCOMPARE(whole.Maximum(), all.Maximum());
+    QVERIFY(qFuzzyCompare(whole.Mean(), all.Mean()));
+    QVERIFY(qFuzzyCompare(whole.StandardDeviation(), all.StandardDeviation()));
+    // Part of the time: exact while all are kept, else within a bucket at either edge.
+    const ReadingStatistics part =
+        kept.StatisticsWithin({count / 4 * 1000.0, (3 * count / 4 - 1) * 1000.0}, values);
+    const int bucket = thinned ? int(std::bit_ceil(unsigned(count + 7) / 8)) : 0;
+    QVERIFY2(std::abs(part.Count() - middle.Count()) <= 2 * bucket,
+             qPrintable(QStringLiteral("%1 of %2").arg(part.Count()).arg(middle.Count())));
+}
+
+void TestPlotMaths::keptTimes_data() {
+    keptReadings_data();
+}
+
+void TestPlotMaths::keptTimes() {
+    QFETCH(int, count);
+    QFETCH(bool, thinned);
+    KeptTimes kept(8);
+    QVERIFY(!kept.Span());
+    for (int i = 0; i < count; ++i)
+        kept.Add(i * 1000.0);
+    QCOMPARE(kept.Count(), count);
+    QCOMPARE(kept.Span(), std::optional<PlotRange>({0, (count - 1) * 1000.0}));
+    QCOMPARE(kept.CountWithin({-1, count * 1000.0}), count);
+    // Part of the time: exact while all are kept, else within a bucket at either edge.
+    const int within = count / 2;
+    const qsizetype part =
+        kept.CountWithin({count / 4 * 1000.0, (count / 4 + within - 1) * 1000.0});
+    const int bucket = thinned ? int(std::bit_ceil(unsigned(count + 7) / 8)) : 0;
+    QVERIFY2(std::abs(part - within) <= 2 * bucket,
+             qPrintable(QStringLiteral("%1 of %2").arg(part).arg(within)));
+}
+
+void TestPlotMaths::plotDataInBoundedMemory() {
+    // Four million readings, as a recording of about 300 MB holds, half of them overloads: the
+    // plot keeps what it draws.
+    const PeakMemory memory;
+    QVERIFY(memory.IsReset());
+    PlotData data;
+    RecordedReading reading;
+    reading.unit = QStringLiteral("V");
+    reading.listLine = QStringLiteral("1.5\t1");
+    const qint64 start = QDateTime(QDate(2026, 12, 13), QTime(10, 0)).toMSecsSinceEpoch();
+    constexpr int Count = 4'000'000;
+    for (int i = 0; i < Count; ++i) {
+        reading.time = QDateTime::fromMSecsSinceEpoch(start + i * 100LL, Qt::UTC);
+        reading.value = i % 2 ? std::optional<double>(std::sin(i / 1000.0)) : std::nullopt;
+        data.Append(reading);
+    }
+    QCOMPARE(data.Units().size(), 1);
+    QCOMPARE(data.Units().first().readings.Count(), Count / 2);
+    QCOMPARE(data.Units().first().statistics.Count(), Count / 2);
+    QCOMPARE(data.OverloadTimes().Count(), Count / 2);
+    QVERIFY2(memory.RiseBytes() < 100 << 20, QByteArray::number(memory.RiseBytes()));
 }
 
 void TestPlotMaths::zoomAndPan() {
@@ -380,6 +498,41 @@ void TestPlotMaths::recordingReadAsItGrows() {
     QCOMPARE(reader.DamagedLines(), 1);
     QVERIFY(readings.first().series);
     QCOMPARE(readings.first().value, std::optional<double>(1.5));
+}
+
+void TestPlotMaths::recordingLinePastItsBound_data() {
+    QTest::addColumn<qsizetype>("length"); // of the line without a line end
+    QTest::addColumn<qsizetype>("piece");  // bytes fed at a time
+    const qsizetype megabyte = 1 << 20;
+    // Its CR counts too.
+    QTest::newRow("just within its bound, in small pieces")
+        << MaxRecordingLineBytes - 1 << qsizetype(1000);
+    QTest::newRow("one byte past, at once") << MaxRecordingLineBytes + 1 << megabyte;
+    QTest::newRow("64 MB, in pieces as a file is read") << 64 * megabyte << 4 * megabyte;
+}
+
+void TestPlotMaths::recordingLinePastItsBound() {
+    QFETCH(qsizetype, length);
+    QFETCH(qsizetype, piece);
+    const QByteArray good = CsvRecord(
+        ReadingFields({QDateTime::fromString("2025-03-14T10:00:00.000+01:00", Qt::ISODateWithMs), 0,
+                       "1.5\t0", 1.5, "V", "1.5 V", "", false}));
+    const bool tooLong = length > MaxRecordingLineBytes;
+    // A field far longer than any the recorder writes: a line without its end, as a file of no
+    // line ends (or a line cut short and never ended) reads.
+    const QByteArray line = "2025-03-14T10:00:00.000+01:00,0.000,\"" + QByteArray(length - 36, 'x');
+    RecordingReader reader;
+    for (qsizetype at = 0; at < line.size(); at += piece) {
+        const qsizetype size = std::min(piece, line.size() - at);
+        QVERIFY(reader.Feed(QByteArrayView(line).sliced(at, size)).isEmpty());
+        // What waits for its end is never more than a line's bound.
+        QVERIFY(reader.PendingBytes() <= MaxRecordingLineBytes);
+    }
+    QCOMPARE(reader.DamagedLines(), tooLong ? 1 : 0);
+    // Its end ends it: a damaged line once, and the next line is read.
+    QCOMPARE(reader.Feed("\r\n" + good).size(), 1);
+    QCOMPARE(reader.DamagedLines(), 1);
+    QCOMPARE(reader.PendingBytes(), 0);
 }
 
 void TestPlotMaths::placement_data() {

@@ -1,8 +1,11 @@
 // The plot windows through the real program: the list's plot and recordings opened from the
 // list's menu and from a plot window's menu, the wheel, the keys, dragging, the readout, a file
-// growing while it is open, units, the window's place, and the library opened at the first plot.
+// growing while it is open, named pipes in place of its files, units, the window's place, and the
+// library opened at the first plot.
 #include "CsvText.h"
 #include "DarkPalette.h"
+#include "NamedPipe.h"
+#include "PlainFile.h"
 #include "PlotLoader.h"
 #include "PlotProbe.h"
 #include "PlotRange.h"
@@ -13,7 +16,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -88,11 +93,13 @@ private slots:
     void openRecordingFromTheListMenu();
     void openRecordingFromThePlotMenu();
     void unreadableRecordingSaid();
+    void namedPipesHoldNothingUp();
     void wheelZoomsAroundThePointer();
     void keysZoomPanAndClose();
     void dragPansAndBandZooms();
     void readoutOfTheReadingUnderThePointer();
     void recordingGrowsWhileOpen();
+    void largeRecordingLoadsWhileTheWindowAnswers();
     void recordingCutShortIsReadAgain();
     void oneUnitAtATime();
     void windowPlacedAndRemembered();
@@ -226,6 +233,50 @@ void TestPlotWindow::unreadableRecordingSaid() {
     QVERIFY2(messages.first().startsWith("Open recording|Can't read the file : " + path + "\r"),
              qPrintable(messages.first()));
     QVERIFY(!PlotTitled(QStringLiteral("missing.csv")));
+}
+
+void TestPlotWindow::namedPipesHoldNothingUp() {
+    // The plot windows' settings file, read when a plot window opens and written when it closes.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(QDir().mkpath(folder));
+    NamedPipe settings(folder + QStringLiteral("/plot-window.ini"));
+    QVERIFY(settings.IsMade());
+    F().program->ListMenu().ShowPlot();
+    QWidget *listPlot = F().program->ListMenu().Plot();
+    QVERIFY(QTest::qWaitForWindowExposed(listPlot));
+
+    // Picked in the chooser: the usual message.
+    const QString picked = Path("picked.csv");
+    {
+        NamedPipe pipe(picked);
+        QVERIFY(pipe.IsMade());
+        F().prompts.openPaths = {picked};
+        F().program->ListMenu().OpenRecording();
+        QVERIFY(!pipe.WasWaitedOn());
+    }
+    QCOMPARE(F().prompts.Messages(),
+             QStringList{"Open recording|Can't read the file : " + picked + "\r" + NotPlainFile});
+
+    // Put in the place of a recording that a plot follows.
+    QWidget *plot = OpenRecording(QStringLiteral("followed.csv"), Line(0, 1.5));
+    QVERIFY(plot);
+    // The plot library has its own copy of the follower's class: reached by name.
+    QObject *follower = plot->findChild<QObject *>(QStringLiteral("RecordingFollower"));
+    QVERIFY(follower);
+    QVERIFY(QFile::remove(Path("followed.csv")));
+    {
+        NamedPipe pipe(Path("followed.csv"));
+        QVERIFY(pipe.IsMade());
+        QVERIFY(QMetaObject::invokeMethod(follower, "ReadMore"));
+        plot->close();
+        listPlot->close();
+        QVERIFY(!pipe.WasWaitedOn());
+    }
+    QVERIFY(!settings.WasWaitedOn());
+    QVERIFY(!QFileInfo(folder + QStringLiteral("/plot-window.ini")).isFile());
+    // The program still answers.
+    F().TakeOneShots({QStringLiteral("2.5 V")});
+    QCOMPARE(F().ListLines().size(), 1);
 }
 
 void TestPlotWindow::wheelZoomsAroundThePointer() {
@@ -408,6 +459,34 @@ void TestPlotWindow::recordingGrowsWhileOpen() {
     append(Line(120, 6));
     const double latest = QDateTime(QDate(2025, 3, 14), QTime(10, 2)).toMSecsSinceEpoch();
     QTRY_VERIFY(Shown(plot, Qt::Horizontal).Contains(latest));
+}
+
+void TestPlotWindow::largeRecordingLoadsWhileTheWindowAnswers() {
+    // About 2 MB: a few hundred kilobytes are read each turn of the event loop.
+    QByteArray text = SeriesHeader;
+    constexpr int Count = 25000;
+    for (int i = 0; i < Count; ++i)
+        text += Line(i, 1 + (i % 100) / 100.0);
+    const QString path = Path("large.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+    F().prompts.openPaths = {path};
+    F().program->ListMenu().OpenRecording();
+    QWidget *plot = PlotTitled(QStringLiteral("large.csv"));
+    QVERIFY(plot);
+    QObject *follower = plot->findChild<QObject *>(QStringLiteral("RecordingFollower"));
+    QVERIFY(follower);
+    // An event that comes while it loads (a D-Bus call, a signal, a repaint) is handled before
+    // the whole file is read.
+    qint64 readWhenAnswered = -1;
+    QTimer::singleShot(0, plot,
+                       [&] { readWhenAnswered = follower->property("bytesRead").toLongLong(); });
+    QTRY_VERIFY(readWhenAnswered >= 0);
+    QVERIFY2(readWhenAnswered < text.size(), QByteArray::number(readWhenAnswered));
+    QTRY_COMPARE_WITH_TIMEOUT(follower->property("bytesRead").toLongLong(), qint64(text.size()),
+                              60000);
+    QTRY_COMPARE(PlotProbe::Text(plot, "count"), QString::number(Count));
 }
 
 void TestPlotWindow::recordingCutShortIsReadAgain() {

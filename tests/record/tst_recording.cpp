@@ -4,6 +4,7 @@
 #include "CsvText.h"
 #include "FileSizeLimit.h"
 #include "OrdinaryUser.h"
+#include "PeakMemory.h"
 #include "ProgramFixture.h"
 #include "Recorder.h"
 
@@ -62,6 +63,8 @@ private slots:
     void offerComesAfterStartupMessages();
     void damagedRecordingGivesWhatParses_data();
     void damagedRecordingGivesWhatParses();
+    void largeFilesReadInBoundedMemory_data();
+    void largeFilesReadInBoundedMemory();
     void killedMidSeriesGivesReadingsBack();
 
 private:
@@ -535,6 +538,53 @@ void TestRecording::damagedRecordingGivesWhatParses() {
     Restart();
     QCOMPARE(RecoveryQuestions(), lines.isEmpty() ? 0 : 1);
     QCOMPARE(F().ListLines(), lines);
+}
+
+void TestRecording::largeFilesReadInBoundedMemory_data() {
+    QTest::addColumn<qint64>("recordingGap"); // bytes without a line end before the readings
+    QTest::addColumn<qint64>("stateGap");     // bytes without a line end after the state's line
+    QTest::addColumn<bool>("fromGap");        // the list begins before the gap, not after it
+    QTest::addColumn<QStringList>("lines");
+
+    const QStringList both = {"1\t0", "2\t1 +"};
+    const qint64 gigabyte = 1LL << 30;
+    QTest::newRow("list at the end of a day's large recording") << gigabyte << 0LL << false << both;
+    QTest::newRow("list over a line far too long") << gigabyte << 0LL << true << both;
+    QTest::newRow("state far larger than any list's place")
+        << 0LL << gigabyte << false << QStringList();
+}
+
+void TestRecording::largeFilesReadInBoundedMemory() {
+    QFETCH(qint64, recordingGap);
+    QFETCH(qint64, stateGap);
+    QFETCH(bool, fromGap);
+    QFETCH(QStringList, lines);
+    const QByteArray header = "time,seconds,line,value,unit,reading,mark\r\n";
+    const QByteArray readings = "2026-12-13T10:00:00.000+01:00,0.000,1\t0,1,V,1.0000 V,\r\n"
+                                "2026-12-13T10:00:01.000+01:00,1.000,2\t1 +,2,V,2.0000 V,+\r\n";
+    const QString name = QStringLiteral("series-2026-12-13-100000.csv");
+    QVERIFY(QDir().mkpath(Folder()));
+    // Gaps of zeros take no room on the disk.
+    QFile file(Folder() + '/' + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(header) == header.size());
+    QVERIFY(file.resize(header.size() + recordingGap));
+    QVERIFY(file.seek(file.size()));
+    QVERIFY(file.write("\r\n" + readings) > 0);
+    const qint64 listStart = fromGap ? header.size() : file.size() - readings.size();
+    file.close();
+    QFile state(Folder() + QStringLiteral("/unstored-list"));
+    QVERIFY(state.open(QIODevice::WriteOnly));
+    QVERIFY(state.write(name.toUtf8() + '\t' + QByteArray::number(listStart) + '\n') > 0);
+    QVERIFY(state.resize(state.size() + stateGap));
+    state.close();
+
+    const PeakMemory memory;
+    QVERIFY(memory.IsReset());
+    Restart();
+    QCOMPARE(RecoveryQuestions(), lines.isEmpty() ? 0 : 1);
+    QCOMPARE(F().ListLines(), lines);
+    QVERIFY2(memory.RiseBytes() < 100 << 20, QByteArray::number(memory.RiseBytes()));
 }
 
 void TestRecording::killedMidSeriesGivesReadingsBack() {
