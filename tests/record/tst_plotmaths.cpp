@@ -255,15 +255,17 @@ void TestPlotMaths::plotDataOfReplies() {
         data.Append(MakeRecordedReading(replies.at(i), QStringLiteral("x\t%1").arg(i + 1), {},
                                         true, double(i), QDateTime::fromMSecsSinceEpoch(i * 1000)));
     }
-    QCOMPARE(data.OverloadTimes(), QList<double>{1000});
+    QCOMPARE(data.OverloadTimes().Count(), 1);
+    QCOMPARE(data.OverloadTimes().Span()->low, 1000.0);
     const QList<UnitSeries> units = data.Units();
     QCOMPARE(units.size(), 2);
     QCOMPARE(units.at(0).unit, QStringLiteral("V"));
-    QCOMPARE(units.at(0).readings.size(), 1);
-    QCOMPARE(units.at(0).readings.first().value, 0.01234);
+    QCOMPARE(units.at(0).readings.Readings().size(), 1);
+    QCOMPARE(units.at(0).readings.Readings().first().value, 0.01234);
     QCOMPARE(units.at(1).unit, QStringLiteral("Ohm"));
-    QCOMPARE(units.at(1).readings.size(), 1);
-    QCOMPARE(QString::number(units.at(1).readings.first().value, 'g', 17), QStringLiteral("1005"));
+    QCOMPARE(units.at(1).readings.Readings().size(), 1);
+    QCOMPARE(QString::number(units.at(1).readings.Readings().first().value, 'g', 17),
+             QStringLiteral("1005"));
 }
 
 void TestPlotMaths::statisticsInView_data() {
