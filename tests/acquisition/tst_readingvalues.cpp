@@ -101,7 +101,7 @@ void TestReadingValues::oneShot_data() {
                              << "0"
                              << ""
                              << "";
-    QTest::newRow("a setting's reply") << comma << "OK"
+    QTest::newRow("a setting's reply") << comma << "ACK"
                                        << "0"
                                        << ""
                                        << "";

@@ -307,7 +307,7 @@ void TestCli::replies_data() {
     const QString none = QStringLiteral("not a reading");
     const QString empty;
     const QStringList replies = {"garbage", "1.2.3 V", "1,5 V", "nan V", "5V",
-                                 "",        "12 V ",   "OK",    "ERR 02"};
+                                 "",        "12 V ",   "ACK",   "ERR 02"};
     for (const QString &reply : replies) {
         QTest::addRow("not a reading: \"%s\"", qPrintable(reply))
             << reply << "null" << empty << none

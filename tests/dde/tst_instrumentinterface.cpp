@@ -126,7 +126,7 @@ void TestInstrumentInterface::measureNotAReading_data() {
                                                << "5";
     QTest::newRow("nothing") << ""
                              << "0";
-    QTest::newRow("a setting's reply") << "OK"
+    QTest::newRow("a setting's reply") << "ACK"
                                        << "0";
 }
 

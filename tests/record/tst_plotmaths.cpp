@@ -397,7 +397,9 @@ void TestPlotMaths::plotDataInBoundedMemory() {
     constexpr int Count = 4'000'000;
     for (int i = 0; i < Count; ++i) {
         reading.time = QDateTime::fromMSecsSinceEpoch(start + i * 100LL, Qt::UTC);
-        reading.value = i % 2 ? std::optional<double>(std::sin(i / 1000.0)) : std::nullopt;
+        const bool overload = i % 2 == 0;
+        reading.value = overload ? std::nullopt : std::optional<double>(std::sin(i / 1000.0));
+        reading.reading = overload ? QStringLiteral("O.L") : QStringLiteral("1.5 V");
         data.Append(reading);
     }
     QCOMPARE(data.Units().size(), 1);
