@@ -39,6 +39,7 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_exitSequence(m_mainForm, m_mainForm, m_acquisition, m_acqState, m_validation, m_store,
                      m_parameters, m_protocol, m_serial, m_prompts) {
     m_serial.UseAssignments(&m_portAssignments);
+    m_serial.SetReplyTimeoutMs(RS232::ReplyTimeoutMsFromEnvironment());
     m_protocol.UseDoctor(&m_doctor);
     m_ddeCommand.SetStarting(true);
     ConnectAcquisition();

@@ -8,6 +8,7 @@ DirectLink::DirectLink(Console &console, Prompts &prompts)
     , m_doctor(&m_assignments)
     , m_protocol(m_serial, console, prompts, m_dde) {
     m_serial.UseAssignments(&m_assignments);
+    m_serial.SetReplyTimeoutMs(RS232::ReplyTimeoutMsFromEnvironment());
 }
 
 QString DirectLink::Device() const {

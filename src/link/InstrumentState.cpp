@@ -2,22 +2,18 @@
 
 #include "NumberText.h"
 #include "Protocol.h"
+#include "ReplyKinds.h"
 
 #include <QStringList>
 
 namespace {
 
-// Index i holds the text of code i + 1; replies must equal them exactly.
-const QStringList FunctionReplies = {
-    QStringLiteral("VOLT"),  QStringLiteral("AMP"), QStringLiteral("MAMP"), QStringLiteral("OHM"),
-    QStringLiteral("DIODE"), QStringLiteral("DB"),  QStringLiteral("TDGC"), QStringLiteral("TDGF")};
+// The names that scripts and the setup file get for the function codes (code = position + 1).
 const QStringList FunctionNames = {
     QStringLiteral("VOLT"),  QStringLiteral("AMP"), QStringLiteral("mAMP"), QStringLiteral("OHM"),
     QStringLiteral("DIODE"), QStringLiteral("DB"),  QStringLiteral("TC"),   QStringLiteral("TF")};
-const QStringList DisplayReplies = {QStringLiteral("HOLD"), QStringLiteral("REF"),
-                                    QStringLiteral("HOLD+REF"), QStringLiteral("NORMAL")};
-
-// 1-based position of the reply in the table, 0 when it is none of them.
+// 1-based position of the reply in the table, 0 when it is none of them: replies must equal
+// the table's words exactly.
 qint16 CodeOf(const QString &reply, const QStringList &table) {
     return qint16(table.indexOf(reply) + 1);
 }
@@ -53,7 +49,7 @@ QString InstrumentCodes::BeepName() const {
 }
 
 QString InstrumentCodes::DisplayName() const {
-    return DisplayReplies.value(DisplayCode - 1);
+    return ReplyKinds::DisplayWords().value(DisplayCode - 1);
 }
 
 QVariantMap InstrumentCodes::CodesAndNames() const {
@@ -90,7 +86,7 @@ void InstrumentState::QueryFunction() {
     FunctionCode = 0;
     QString reply;
     if (m_protocol.Transact(QStringLiteral("F?"), reply) == 1)
-        FunctionCode = CodeOf(reply, FunctionReplies);
+        FunctionCode = CodeOf(reply, ReplyKinds::FunctionWords());
 }
 
 void InstrumentState::QueryMode() {
@@ -127,5 +123,5 @@ void InstrumentState::QueryDisplay() {
     DisplayCode = 0;
     QString reply;
     if (m_protocol.Transact(QStringLiteral("D?"), reply) == 1)
-        DisplayCode = CodeOf(reply, DisplayReplies);
+        DisplayCode = CodeOf(reply, ReplyKinds::DisplayWords());
 }

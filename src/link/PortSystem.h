@@ -6,12 +6,19 @@
 #include <QHash>
 #include <QtGlobal>
 
+#include <chrono>
 #include <linux/serial.h>
 #include <termios.h>
 
 class PortSystem {
 public:
+    using Clock = std::chrono::steady_clock;
+
     virtual ~PortSystem() = default;
+
+    // The clock that reply and drain deadlines are counted on: the monotonic one, unless a
+    // stand-in plays the line's timing on a clock of its own.
+    virtual Clock::time_point Now() { return Clock::now(); }
 
     // Opens the device for exclusive reading and writing, non-blocking; -1 when it cannot be
     // opened or another holder (this program or another) has it.

@@ -2,7 +2,13 @@
 
 namespace {
 
-const QString InstrumentName = QStringLiteral("KV5270");
+const QString IdentityQuery = QStringLiteral("I?");
+
+QString DroppedRepliesLine(int count) {
+    if (count == 1)
+        return QStringLiteral("1 stray reply from the instrument was dropped");
+    return QStringLiteral("%1 stray replies from the instrument were dropped").arg(count);
+}
 
 } // namespace
 
@@ -10,15 +16,34 @@ Protocol::Protocol(RS232 &serial, MainWindowServices &window, Prompts &prompts, 
     : m_serial(serial)
     , m_window(window)
     , m_prompts(prompts)
-    , m_dde(dde) {}
+    , m_dde(dde) {
+    m_serial.UseWatcher(this);
+}
+
+Protocol::~Protocol() {
+    if (m_serial.Watcher() == this)
+        m_serial.UseWatcher(nullptr);
+}
 
 qint16 Protocol::Transact(const QString &command, QString &reply) {
+    // The instrument answers in order: once the identity's reply is in, the line is in step.
+    const bool resynchronising = !m_serial.InStep();
+    if (resynchronising && ReplyKinds::AskedBy(command) != ReplyKind::Identity) {
+        QString identity;
+        if (Exchange(IdentityQuery, true, identity) != 1)
+            return 0;
+        return Exchange(command, false, reply);
+    }
+    return Exchange(command, resynchronising, reply);
+}
+
+qint16 Protocol::Exchange(const QString &command, bool resynchronising, QString &reply) {
     LastLineErrors = m_serial.SendLine(command);
     if (LastLineErrors != 0)
         return 0;
     ReplyComplete = 0;
     m_prompts.ShowWaitPointer();
-    LastLineErrors = m_serial.ReadReply(reply, ReplyComplete);
+    LastLineErrors = ReadAnswer(ReplyKinds::AskedBy(command), resynchronising, reply);
     m_prompts.RestorePointer();
     if (LastLineErrors != 0)
         return 0;
@@ -30,6 +55,41 @@ qint16 Protocol::Transact(const QString &command, QString &reply) {
                              QStringLiteral("Response time-out occurs"));
     }
     return 0;
+}
+
+quint32 Protocol::ReadAnswer(ReplyKind asked, bool resynchronising, QString &reply) {
+    // One deadline for the answer, however many replies come before it.
+    const auto deadline = m_serial.ReplyDeadline();
+    for (;;) {
+        const quint32 word = m_serial.ReadReplyBefore(deadline, reply, ReplyComplete);
+        if (word != 0 || ReplyComplete != 1)
+            return word;
+        if (resynchronising) {
+            if (ReplyKinds::KindOf(reply) == ReplyKind::Identity) {
+                m_serial.Resynchronised();
+                return 0;
+            }
+        } else if (!ReplyKinds::IsStray(asked, reply)) {
+            m_serial.ReplyTaken();
+            return 0;
+        }
+        ++m_droppedReplies;
+        ReplyComplete = 0;
+    }
+}
+
+void Protocol::WaitBegins() {
+    m_prompts.ShowWaitPointer();
+}
+
+void Protocol::WaitEnds() {
+    m_prompts.RestorePointer();
+}
+
+void Protocol::PortClosed() {
+    if (m_droppedReplies > 0)
+        m_window.ShowStatus(DroppedRepliesLine(m_droppedReplies));
+    m_droppedReplies = 0;
 }
 
 qint16 Protocol::QueryMeasure(QString &reading) {
@@ -44,10 +104,10 @@ qint16 Protocol::DetectInstrument() {
     m_window.ShowStatus(QStringLiteral("Searching instrument..."));
     m_window.RepaintNow();
     QString reply;
-    if (Transact(QStringLiteral("I?"), reply) != 1)
+    if (Transact(IdentityQuery, reply) != 1)
         return 2;
     IdentityReply = reply;
-    return reply.contains(InstrumentName, Qt::CaseSensitive) ? 1 : 0;
+    return ReplyKinds::KindOf(reply) == ReplyKind::Identity ? 1 : 0;
 }
 
 qint16 Protocol::OpenAndDetect() {
@@ -72,7 +132,7 @@ qint16 Protocol::OpenAndDetect() {
         m_serial.CloseComPort();
         if (m_dde.DdeActive == 0) {
             m_prompts.MessageBox(PromptIcon::Critical, PromptButtons::Ok,
-                                 QStringLiteral("Detection ") + InstrumentName,
+                                 QStringLiteral("Detection ") + ReplyKinds::InstrumentName,
                                  QStringLiteral("Can't find the instrument"));
         }
         break;

@@ -1,5 +1,6 @@
 // The protocol module: command transactions with the instrument, the reading query, the identity
-// check and the opening of the chosen port followed by that check.
+// check and the opening of the chosen port followed by that check. Every reply goes through its
+// transaction, which never takes a reply as the answer to a command it does not answer.
 #pragma once
 
 #include "ConnectionDoctor.h"
@@ -7,12 +8,16 @@
 #include "MainWindowServices.h"
 #include "Prompts.h"
 #include "RS232.h"
+#include "ReplyKinds.h"
 
 #include <QString>
 
-class Protocol {
+class Protocol : private LinkWatcher {
 public:
     Protocol(RS232 &serial, MainWindowServices &window, Prompts &prompts, const DdeState &dde);
+    ~Protocol() override;
+    Protocol(const Protocol &) = delete;
+    Protocol &operator=(const Protocol &) = delete;
 
     // 1 when the last reply ended with DC1.
     qint16 ReplyComplete = 0;
@@ -27,6 +32,9 @@ public:
 
     // Sends a command line and waits for its reply. 1 = complete reply in reply; 0 = failure
     // (line error: nothing shown; time-out: "Response time-out occurs" unless DDE is active).
+    // A reply recognisably answering another command is dropped, and the answer is read on
+    // within the same time-out. On a line out of step, "I?" goes first and every reply up to
+    // the identity is dropped; a command that is "I?" itself does that on its own.
     qint16 Transact(const QString &command, QString &reply);
     // "S?": 1 = the reading is in reading; 0 = failure, reading unchanged.
     qint16 QueryMeasure(QString &reading);
@@ -41,9 +49,21 @@ public:
     void UseDoctor(const ConnectionDoctor *doctor) { m_doctor = doctor; }
 
 private:
+    // Sends the command and reads its answer. resynchronising: every reply before the
+    // identity is dropped, else only the stray ones.
+    qint16 Exchange(const QString &command, bool resynchronising, QString &reply);
+    quint32 ReadAnswer(ReplyKind asked, bool resynchronising, QString &reply);
+
+    void WaitBegins() override;
+    void WaitEnds() override;
+    // The activity is over: its dropped replies are told, once.
+    void PortClosed() override;
+
     RS232 &m_serial;
     MainWindowServices &m_window;
     Prompts &m_prompts;
     const DdeState &m_dde;
     const ConnectionDoctor *m_doctor = nullptr;
+    // Replies dropped since the port was opened.
+    int m_droppedReplies = 0;
 };

@@ -4,6 +4,7 @@
 #include "Windows1252.h"
 
 #include <QFile>
+#include <QtGlobal>
 
 #include <cerrno>
 #include <chrono>
@@ -12,7 +13,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = PortSystem::Clock;
 using std::chrono::milliseconds;
 
 constexpr char CarriageReturn = 13;
@@ -23,8 +24,8 @@ constexpr auto ByteTime = std::chrono::microseconds(10 * 1000000 / 4800);
 constexpr int WaitSliceMs = 100;
 constexpr short HangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
-int MillisecondsUntil(Clock::time_point deadline) {
-    const auto left = deadline - Clock::now();
+int MillisecondsUntil(PortSystem &system, Clock::time_point deadline) {
+    const auto left = deadline - system.Now();
     if (left <= Clock::duration::zero())
         return 0;
     // Rounded up: a wait that ends just before the deadline would only spin once more.
@@ -57,13 +58,13 @@ quint32 ReceiveUntilDc1(PortSystem &system, int fd, Clock::time_point deadline, 
             // The far end is gone and nothing more is queued.
             return LineErrorIo;
         } else {
-            const int waitMs = qMin(MillisecondsUntil(deadline), WaitSliceMs);
+            const int waitMs = qMin(MillisecondsUntil(system, deadline), WaitSliceMs);
             if (waitMs > 0 && (system.Wait(fd, POLLIN, waitMs) & HangUpEvents))
                 hungUp = true;
         }
         // The deadline holds whatever the line did: a dead device that keeps handing over
         // bytes must not keep the caller here.
-        if (Clock::now() >= deadline)
+        if (system.Now() >= deadline)
             return hungUp ? LineErrorIo : 0;
     }
 }
@@ -98,8 +99,8 @@ qint16 RS232::OpenComPort(const QString &deviceName) {
     if (fd < 0)
         return 3;
     ComHandle = fd;
+    m_device = path;
     m_repliesOwed = 0;
-    m_answered = false;
     if (!m_system.Configure(fd)) {
         CloseComPort();
         return 1;
@@ -112,16 +113,28 @@ void RS232::CloseComPort() {
         return;
     // The opening's flush cannot catch a reply still on its way when the next opening comes
     // (the second reply of a command holding a CR, the reply to the exit's "L1"): such a reply
-    // is read and dropped here, however late the instrument is, within the reply time-out.
-    const auto deadline = Clock::now() + milliseconds(ReplyTimeoutMs);
-    for (; m_answered && m_repliesOwed > 0; --m_repliesOwed) {
-        bool ended = false;
-        if (ReceiveUntilDc1(m_system, ComHandle, deadline, nullptr, ended) != 0 || !ended)
-            break;
+    // is read and dropped here, when the line is in step and the reply comes within one
+    // reply's time on the line. A later one is the next opening's to drop.
+    if (m_repliesOwed > 0 && !OutOfStep()) {
+        if (m_watcher)
+            m_watcher->WaitBegins();
+        const auto deadline = m_system.Now() + milliseconds(qMin(CloseWaitMs, m_replyTimeoutMs));
+        while (m_repliesOwed > 0) {
+            bool ended = false;
+            if (ReceiveUntilDc1(m_system, ComHandle, deadline, nullptr, ended) != 0 || !ended) {
+                LoseStep();
+                break;
+            }
+            --m_repliesOwed;
+        }
+        if (m_watcher)
+            m_watcher->WaitEnds();
     }
     m_repliesOwed = 0;
     m_system.Close(ComHandle);
     ComHandle = -1;
+    if (m_watcher)
+        m_watcher->PortClosed();
 }
 
 quint32 RS232::SendLine(const QString &command) {
@@ -131,14 +144,20 @@ quint32 RS232::SendLine(const QString &command) {
     if (line.size() > MaxCommandLength)
         return LineErrorTooLong;
     line.append(CarriageReturn);
-    // Each CR ends a command line, which the instrument answers. Until the line is out whole,
-    // what it owes is unknown.
-    const int owedOnceSent =
-        m_repliesOwed < 0 ? -1 : m_repliesOwed + int(line.count(CarriageReturn));
-    m_repliesOwed = -1;
+    // Each CR ends a command line, which the instrument answers.
+    m_linesOfLastCommand = int(line.count(CarriageReturn));
+    const quint32 word = WriteAndDrain(line);
+    // A line not out whole leaves what the instrument got, and so what it will answer, unknown.
+    if (word != 0)
+        LoseStep();
+    else
+        m_repliesOwed += m_linesOfLastCommand;
+    return word;
+}
 
+quint32 RS232::WriteAndDrain(const QByteArray &line) {
     // The drain is bounded: the line's own time at 4800 baud plus 2 s.
-    const auto deadline = Clock::now() + ByteTime * line.size() + std::chrono::seconds(2);
+    const auto deadline = m_system.Now() + ByteTime * line.size() + std::chrono::seconds(2);
     qint64 written = 0;
     while (written < line.size()) {
         const qint64 count =
@@ -151,10 +170,10 @@ quint32 RS232::SendLine(const QString &command) {
             continue;
         if (count < 0 && errno != EAGAIN)
             return LineErrorIo;
-        if (Clock::now() >= deadline)
+        if (m_system.Now() >= deadline)
             return LineErrorIo;
-        const short events =
-            m_system.Wait(ComHandle, POLLOUT, qMin(MillisecondsUntil(deadline), WaitSliceMs));
+        const short events = m_system.Wait(
+            ComHandle, POLLOUT, qMin(MillisecondsUntil(m_system, deadline), WaitSliceMs));
         if (events & HangUpEvents)
             return LineErrorIo;
     }
@@ -164,30 +183,70 @@ quint32 RS232::SendLine(const QString &command) {
         if (word != 0)
             return word;
         const int pending = m_system.OutputPending(ComHandle);
-        if (pending == 0) {
-            m_repliesOwed = owedOnceSent;
+        if (pending == 0)
             return 0;
-        }
-        if (pending < 0 || Clock::now() >= deadline)
+        if (pending < 0 || m_system.Now() >= deadline)
             return LineErrorIo;
         std::this_thread::sleep_for(qMin<Clock::duration>(ByteTime * pending, milliseconds(20)));
     }
 }
 
 quint32 RS232::ReadReply(QString &reply, qint16 &ReplyComplete) {
+    qint16 complete = 0;
+    const quint32 word = ReadReplyBefore(ReplyDeadline(), reply, complete);
+    if (complete == 1) {
+        ReplyComplete = 1;
+        ReplyTaken();
+    }
+    return word;
+}
+
+Clock::time_point RS232::ReplyDeadline() {
+    return m_system.Now() + milliseconds(m_replyTimeoutMs);
+}
+
+quint32 RS232::ReadReplyBefore(Clock::time_point deadline, QString &reply, qint16 &ReplyComplete) {
     reply.clear();
     if (ComHandle < 0)
         return LineErrorIo;
     bool ended = false;
-    const quint32 word = ReceiveUntilDc1(
-        m_system, ComHandle, Clock::now() + milliseconds(ReplyTimeoutMs), &reply, ended);
+    const quint32 word = ReceiveUntilDc1(m_system, ComHandle, deadline, &reply, ended);
+    // The rest of a reply that missed its time-out, or that a line error cut, may still come,
+    // and would be read as the answer to the next line.
     if (!ended) {
-        m_repliesOwed = -1;
+        LoseStep();
         return word;
     }
     ReplyComplete = 1;
-    m_answered = true;
+    return 0;
+}
+
+void RS232::ReplyTaken() {
     if (m_repliesOwed > 0)
         --m_repliesOwed;
-    return 0;
+}
+
+bool RS232::InStep() const {
+    return m_repliesOwed == 0 && !OutOfStep();
+}
+
+bool RS232::OutOfStep() const {
+    return !m_outOfStepDevice.isEmpty() && m_outOfStepDevice == m_device;
+}
+
+void RS232::Resynchronised() {
+    m_outOfStepDevice.clear();
+    m_repliesOwed = m_linesOfLastCommand - 1;
+}
+
+void RS232::LoseStep() {
+    m_outOfStepDevice = m_device;
+    // Once out of step, what is owed is unknown; only a resynchronisation tells again.
+    m_repliesOwed = 0;
+}
+
+int RS232::ReplyTimeoutMsFromEnvironment() {
+    bool valid = false;
+    const int milliseconds = qEnvironmentVariableIntValue("AMPELIO_REPLY_TIMEOUT_MS", &valid);
+    return valid && milliseconds > 0 ? milliseconds : ReplyTimeoutMs;
 }

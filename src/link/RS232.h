@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LineErrors.h"
+#include "LinkWatcher.h"
 #include "PortSystem.h"
 
 #include <QString>
@@ -27,15 +28,42 @@ public:
     // or held by another program), or this program already holds a port, which stays usable.
     qint16 OpenComPort(const QString &deviceName);
     // Closes the port once the replies still owed to what this opening sent have come in, so
-    // that none is left on the line for the next opening: within the reply time-out, and only
-    // from an instrument that has answered in this opening and has missed no reply.
+    // that none is left on the line for the next opening: for one reply's time on the line at
+    // most (CloseWaitMs), and only while the line is in step. A reply later than that puts the
+    // line out of step, which the next opening's resynchronisation mends.
     void CloseComPort();
     // Sends the command's bytes and CR, then waits for them to leave the output queue (at most
     // the line time plus 2 s). Returns the line-error word, 0 when sent.
     quint32 SendLine(const QString &command);
     // Collects the characters of one reply up to DC1, which sets ReplyComplete to 1, or until
-    // 5 s have passed. Returns the line-error word that ended it, else 0.
+    // the reply time-out (5 s) has passed. Returns the line-error word that ended it, else 0.
+    // A complete reply counts as the answer to the oldest line owed one.
     quint32 ReadReply(QString &reply, qint16 &ReplyComplete);
+
+    // The transaction layer's own reading, which tells answers from stray replies: several
+    // replies may be read within one deadline, and only the one taken as an answer counts.
+    PortSystem::Clock::time_point ReplyDeadline();
+    quint32 ReadReplyBefore(PortSystem::Clock::time_point deadline, QString &reply,
+                            qint16 &ReplyComplete);
+    // The reply just read answered the oldest line owed one.
+    void ReplyTaken();
+    // True when the next reply answers the next line sent: the instrument owes nothing, and no
+    // reply on this port has missed its time-out or been cut by a line error since the last
+    // resynchronisation (whatever opening it was in).
+    bool InStep() const;
+    // The reply just read answered the first line of the last command sent, and every reply
+    // before it has been dropped: the line is in step, owing the answers to that command's
+    // further lines.
+    void Resynchronised();
+
+    // Reply time-out of every read from now on; ReplyTimeoutMs unless a test shortens it.
+    void SetReplyTimeoutMs(int milliseconds) { m_replyTimeoutMs = milliseconds; }
+    // AMPELIO_REPLY_TIMEOUT_MS when it holds a positive number of milliseconds (tests that start
+    // the programs), else ReplyTimeoutMs.
+    static int ReplyTimeoutMsFromEnvironment();
+    // Told of the close's wait and of every close; none when null.
+    void UseWatcher(LinkWatcher *watcher) { m_watcher = watcher; }
+    LinkWatcher *Watcher() const { return m_watcher; }
 
     // The path that a device name opens: one trailing ":" removed; "ComN" (any letter case)
     // gives $AMPELIO_COMN when set and not empty, else the user's assignment, else
@@ -46,16 +74,28 @@ public:
 
     static constexpr int MaxCommandLength = 29;
     static constexpr int ReplyTimeoutMs = 5000;
+    // One reply's time on the line: 150 characters at 4800 baud take 0.31 s, begun at once.
+    static constexpr int CloseWaitMs = 400;
 
 private:
+    quint32 WriteAndDrain(const QByteArray &line);
+    // Whether a reply on this opening's device missed its time-out, or was cut, since the last
+    // resynchronisation there.
+    bool OutOfStep() const;
+    void LoseStep();
+
     std::unique_ptr<PortSystem> m_ownSystem;
     PortSystem &m_system;
     const PortAssignments *m_assignments = nullptr;
-    // Replies the instrument owes in this opening: one per command line sent (a command may
-    // hold CRs of its own, each ending a line), less one per DC1 read. -1 once a reply failed
-    // to come: the instrument is then not waited for again before closing.
+    LinkWatcher *m_watcher = nullptr;
+    int m_replyTimeoutMs = ReplyTimeoutMs;
+    // The device of this opening, and the one whose line went out of step (empty when none):
+    // replies may still be on their way there that answer no line sent since.
+    QString m_device;
+    QString m_outOfStepDevice;
+    // Replies the instrument owes for the lines sent while in step: one per command line (a
+    // command may hold CRs of its own, each ending a line), less one per answer taken.
     int m_repliesOwed = 0;
-    // Whether the instrument has answered in this opening: one that has not may not be there,
-    // and is not waited for either.
-    bool m_answered = false;
+    // Command lines in the last command sent.
+    int m_linesOfLastCommand = 0;
 };

@@ -1,0 +1,335 @@
+// The link never takes a reply as the answer to a command it does not answer. A reply that
+// recognisably answers another command is dropped and counted, and the answer is read on; after
+// a reply missed its time-out, "I?" brings the line back in step before the next command, in
+// that opening or the next; the close waits for owed replies no longer than one reply's time on
+// the line, with the wait pointer. The simulated instrument on a real pseudo-terminal, with a
+// short reply time-out.
+#include "Kv5270Simulator.h"
+#include "LineErrorPortSystem.h"
+#include "Protocol.h"
+#include "RecordingMainWindow.h"
+#include "ScriptedPrompts.h"
+
+#include <QtTest>
+
+namespace {
+
+// Short enough for quick schedules, long enough for a busy machine to answer well within it.
+constexpr int TimeoutMs = 1500;
+const QString TimeOutBox = QStringLiteral("Communications|Response time-out occurs");
+const QString Found = QStringLiteral("Instrument present");
+
+// The n-th reading the instrument gives: its digits carry n.
+QString Numbered(int n) {
+    return QStringLiteral("%1.25 V").arg(n);
+}
+
+// Replies as the instrument sends them, each ended by DC1.
+QByteArray Replies(const QStringList &texts) {
+    QByteArray bytes;
+    for (const QString &text : texts)
+        bytes += text.toLatin1() + '\x11';
+    return bytes;
+}
+
+} // namespace
+
+class StrayRepliesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void strayRepliesAreDroppedAndTheAnswerRead_data();
+    void strayRepliesAreDroppedAndTheAnswerRead();
+    void droppedRepliesAreToldOncePerActivity();
+    void lateReplyIsNeverALaterAnswer_data();
+    void lateReplyIsNeverALaterAnswer();
+    void lateSecondReplyOfACommandHoldingACr_data();
+    void lateSecondReplyOfACommandHoldingACr();
+    void closeWaitsOneReplyTimeForOwedReplies_data();
+    void closeWaitsOneReplyTimeForOwedReplies();
+    void resynchronisationThatTimesOutFailsTheCommand();
+
+private:
+    qint16 Open() { return m_protocol->OpenAndDetect(); }
+    void Close() { m_serial->CloseComPort(); }
+    // The command lines the instrument received.
+    QStringList Received() const;
+    // Each "S?" must give the reading the instrument sent for that very query.
+    void ExpectOwnReadings(int count);
+    // Makes the reply to the next command received after the given one late by delayMs.
+    void DelayReplyAfter(const QByteArray &line, int delayMs);
+    int Said(const QString &line) const { return int(m_window.status.count(line)); }
+
+    std::unique_ptr<Kv5270Simulator> m_simulator;
+    LineErrorPortSystem m_system;
+    std::unique_ptr<RS232> m_serial;
+    RecordingMainWindow m_window;
+    ScriptedPrompts m_prompts;
+    DdeState m_dde;
+    std::unique_ptr<Protocol> m_protocol;
+};
+
+void StrayRepliesTest::init() {
+    m_simulator = std::make_unique<Kv5270Simulator>();
+    m_simulator->SetPacing(false);
+    QVERIFY2(m_simulator->Start(), qPrintable(m_simulator->ErrorString()));
+    QStringList readings;
+    for (int n = 1; n <= 40; ++n)
+        readings << Numbered(n);
+    m_simulator->QueueReadings(readings);
+    m_system = LineErrorPortSystem();
+    m_serial = std::make_unique<RS232>(m_system);
+    m_serial->SetReplyTimeoutMs(TimeoutMs);
+    m_window = RecordingMainWindow();
+    m_window.portText = m_simulator->TerminalPath();
+    m_prompts = ScriptedPrompts();
+    m_system.prompts = &m_prompts;
+    m_dde = DdeState();
+    m_protocol = std::make_unique<Protocol>(*m_serial, m_window, m_prompts, m_dde);
+}
+
+void StrayRepliesTest::cleanup() {
+    m_protocol.reset();
+    m_serial.reset();
+    m_simulator.reset();
+}
+
+QStringList StrayRepliesTest::Received() const {
+    QStringList lines;
+    for (const ReceivedCommand &command : m_simulator->Commands())
+        lines << QString::fromLatin1(command.line);
+    return lines;
+}
+
+void StrayRepliesTest::ExpectOwnReadings(int count) {
+    for (int i = 0; i < count; ++i) {
+        QString reading;
+        QCOMPARE(m_protocol->QueryMeasure(reading), qint16(1));
+        // The instrument gives its queued readings in order, one per "S?" it receives.
+        QCOMPARE(reading, Numbered(int(Received().count(QStringLiteral("S?")))));
+    }
+}
+
+void StrayRepliesTest::DelayReplyAfter(const QByteArray &line, int delayMs) {
+    // The instrument takes a line's delay when it comes to it: the one after line gets it.
+    m_simulator->SetCommandObserver([this, line, delayMs](const ReceivedCommand &command) {
+        m_simulator->SetReplyDelayMs(command.line == line ? delayMs : 0);
+    });
+}
+
+void StrayRepliesTest::strayRepliesAreDroppedAndTheAnswerRead_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("replies"); // all sent at once, in order
+    QTest::addColumn<qint16>("result");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("told"); // the status line at the close, if any
+
+    const QString one = QStringLiteral("1 stray reply from the instrument was dropped");
+    QTest::newRow("function before a reading")
+        << "S?" << QStringList{"VOLT", "1.5 V"} << qint16(1) << "1.5 V" << one;
+    QTest::newRow("identity and states before a reading")
+        << "S?" << QStringList{"KV5270 ID#6", "NORMAL", "DC BEEP-OFF", "2.5 mV"} << qint16(1)
+        << "2.5 mV"
+        << "3 stray replies from the instrument were dropped";
+    QTest::newRow("reading before the function")
+        << "F?" << QStringList{"1.5 V", "OHM"} << qint16(1) << "OHM" << one;
+    QTest::newRow("mode before the identity")
+        << "I?" << QStringList{"DC BEEP-ON", "KV5270 ID#7"} << qint16(1) << "KV5270 ID#7" << one;
+    QTest::newRow("function before the mode")
+        << "M?" << QStringList{"VOLT", "AC BEEP-ON"} << qint16(1) << "AC BEEP-ON" << one;
+    QTest::newRow("reading before a setting's reply")
+        << "VO" << QStringList{"1.5 V", "OK"} << qint16(1) << "OK" << one;
+    QTest::newRow("reading before a poked text's reply")
+        << "HELLO" << QStringList{"12 mV", "ERR"} << qint16(1) << "ERR" << one;
+    QTest::newRow("no known form for F?") << "F?" << QStringList{"OK"} << qint16(1) << "OK"
+                                          << "";
+    QTest::newRow("garbage for S?") << "S?" << QStringList{"garbage"} << qint16(1) << "garbage"
+                                    << "";
+    QTest::newRow("another model for I?") << "I?" << QStringList{"KV5271"} << qint16(1) << "KV5271"
+                                          << "";
+    QTest::newRow("range for R?") << "R?" << QStringList{"2 AUTO"} << qint16(1) << "2 AUTO"
+                                  << "";
+    // Only stray replies within the time-out: the answer never came.
+    QTest::newRow("stray and no answer") << "S?" << QStringList{"VOLT"} << qint16(0) << "" << one;
+}
+
+void StrayRepliesTest::strayRepliesAreDroppedAndTheAnswerRead() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, replies);
+    QFETCH(qint16, result);
+    QFETCH(QString, answer);
+    QFETCH(QString, told);
+
+    QCOMPARE(Open(), qint16(1));
+    m_simulator->QueueRawReplies({Replies(replies)});
+    QString reply;
+    QCOMPARE(m_protocol->Transact(command, reply), result);
+    if (result == 1) {
+        QCOMPARE(reply, answer);
+        QCOMPARE(m_protocol->ReplyComplete, qint16(1));
+        QVERIFY(m_prompts.shown.isEmpty());
+    } else {
+        QCOMPARE(m_protocol->ReplyComplete, qint16(0));
+        QCOMPARE(m_prompts.Messages(), QStringList{TimeOutBox});
+    }
+    // Nothing was said while the port was held; once, when it closed.
+    QCOMPARE(m_window.status.last(), Found);
+    Close();
+    QCOMPARE(m_window.status.last(), told.isEmpty() ? Found : told);
+    QCOMPARE(Received(), (QStringList{"I?", command}));
+}
+
+void StrayRepliesTest::droppedRepliesAreToldOncePerActivity() {
+    const QString two = QStringLiteral("2 stray replies from the instrument were dropped");
+    QCOMPARE(Open(), qint16(1));
+    m_simulator->QueueRawReplies({Replies({"VOLT", "DC BEEP-ON"}), Replies({"HOLD", "OHM"})});
+    QString reply;
+    QCOMPARE(m_protocol->Transact(QStringLiteral("M?"), reply), qint16(1));
+    QCOMPARE(m_protocol->Transact(QStringLiteral("F?"), reply), qint16(1));
+    QCOMPARE(reply, QStringLiteral("OHM"));
+    Close();
+    QCOMPARE(Said(two), 1);
+    Close(); // a port already closed ends no activity
+    // The next activity dropped nothing: it says nothing of it.
+    QCOMPARE(Open(), qint16(1));
+    ExpectOwnReadings(1);
+    Close();
+    QCOMPARE(Said(two), 1);
+    QCOMPARE(m_window.status.filter(QStringLiteral("stray")).size(), 1);
+}
+
+void StrayRepliesTest::lateReplyIsNeverALaterAnswer_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("nextOpening");
+
+    // Some late replies are recognisably another command's answer; others have no known form,
+    // which only the return to step keeps from being read as an answer.
+    for (const char *command : {"F?", "S?", "R?", "VO", "I?"}) {
+        QTest::addRow("%s, next opening", command) << command << true;
+        QTest::addRow("%s, same opening", command) << command << false;
+    }
+}
+
+void StrayRepliesTest::lateReplyIsNeverALaterAnswer() {
+    QFETCH(QString, command);
+    QFETCH(bool, nextOpening);
+
+    QCOMPARE(Open(), qint16(1));
+    m_simulator->SetReplyDelayMs(TimeoutMs + 100);
+    QString reply;
+    QCOMPARE(m_protocol->Transact(command, reply), qint16(0));
+    m_simulator->SetReplyDelayMs(0);
+    QCOMPARE(m_prompts.Messages(), QStringList{TimeOutBox});
+    if (nextOpening) {
+        Close();
+        QCOMPARE(Open(), qint16(1));
+        QCOMPARE(m_protocol->IdentityReply, m_simulator->Panel().Execute(QStringLiteral("I?")));
+    }
+    ExpectOwnReadings(6);
+    Close();
+    QCOMPARE(Said(QStringLiteral("1 stray reply from the instrument was dropped")), 1);
+    QCOMPARE(m_prompts.Messages(), QStringList{TimeOutBox});
+    // Back in step by the identity query: the opening's own, or one sent first.
+    const QStringList sixReadings(6, QStringLiteral("S?"));
+    QCOMPARE(Received(), QStringList({"I?", command, "I?"}) + sixReadings);
+}
+
+void StrayRepliesTest::lateSecondReplyOfACommandHoldingACr_data() {
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("nextOpening");
+    QTest::addColumn<int>("dropped");
+
+    // The close takes a second reply that comes within one reply's time on the line.
+    QTest::newRow("at once, next opening") << 0 << true << 0;
+    QTest::newRow("within the close's wait, next opening") << 100 << true << 0;
+    QTest::newRow("after the close's wait, next opening") << TimeoutMs / 2 << true << 1;
+    QTest::newRow("after the time-out, next opening") << TimeoutMs + 100 << true << 1;
+    // In the same opening, the next command finds a reply owed: "I?" goes first.
+    QTest::newRow("at once, same opening") << 0 << false << 1;
+    QTest::newRow("after the close's wait, same opening") << TimeoutMs / 2 << false << 1;
+}
+
+void StrayRepliesTest::lateSecondReplyOfACommandHoldingACr() {
+    QFETCH(int, delayMs);
+    QFETCH(bool, nextOpening);
+    QFETCH(int, dropped);
+
+    QCOMPARE(Open(), qint16(1));
+    DelayReplyAfter("F?", delayMs);
+    QString reply;
+    QCOMPARE(m_protocol->Transact(QStringLiteral("F?\rXX"), reply), qint16(1));
+    QCOMPARE(reply, QStringLiteral("VOLT"));
+    if (nextOpening) {
+        Close();
+        QCOMPARE(Open(), qint16(1));
+    }
+    ExpectOwnReadings(6);
+    Close();
+    QCOMPARE(m_window.status.filter(QStringLiteral("stray")),
+             dropped == 0 ? QStringList()
+                          : QStringList{"1 stray reply from the instrument was dropped"});
+    QVERIFY2(m_prompts.shown.isEmpty(), qPrintable(m_prompts.Messages().join('\n')));
+    const QStringList sixReadings(6, QStringLiteral("S?"));
+    QCOMPARE(Received(), QStringList({"I?", "F?", "XX", "I?"}) + sixReadings);
+}
+
+void StrayRepliesTest::closeWaitsOneReplyTimeForOwedReplies_data() {
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("dropped"); // by the next opening
+
+    QTest::newRow("at once") << 0 << 0;
+    QTest::newRow("within one reply's time") << 100 << 0;
+    // Later: left to the next opening, which drops it.
+    QTest::newRow("later") << 1000 << 1;
+    QTest::newRow("after the time-out") << TimeoutMs + 100 << 1;
+}
+
+void StrayRepliesTest::closeWaitsOneReplyTimeForOwedReplies() {
+    QFETCH(int, delayMs);
+    QFETCH(int, dropped);
+
+    // As at the exit: the keys are given back with no reply read.
+    QCOMPARE(Open(), qint16(1));
+    m_simulator->SetReplyDelayMs(delayMs);
+    QCOMPARE(m_serial->SendLine(QStringLiteral("L1")), quint32(0));
+    QVERIFY(m_simulator->WaitForCommands(2, 10000));
+    m_simulator->SetReplyDelayMs(0);
+    m_system.waitCursorSeen = false;
+    Close();
+    QVERIFY(m_system.waitCursorSeen);
+    QVERIFY(!m_prompts.waitPointer);
+
+    QCOMPARE(Open(), qint16(1));
+    ExpectOwnReadings(2);
+    Close();
+    QCOMPARE(m_window.status.filter(QStringLiteral("stray")).size(), dropped);
+    QVERIFY(m_prompts.shown.isEmpty());
+}
+
+void StrayRepliesTest::resynchronisationThatTimesOutFailsTheCommand() {
+    QCOMPARE(Open(), qint16(1));
+    m_simulator->SetReplyDelayMs(TimeoutMs + 100);
+    QString reply;
+    QCOMPARE(m_protocol->Transact(QStringLiteral("R?"), reply), qint16(0));
+    // Silent from now: the identity query that would bring the line back gets no reply.
+    m_simulator->SetReplying(false);
+    QString reading = QStringLiteral("kept");
+    QCOMPARE(m_protocol->QueryMeasure(reading), qint16(0));
+    QCOMPARE(reading, QStringLiteral("kept"));
+    QCOMPARE(m_protocol->ReplyComplete, qint16(0));
+    QCOMPARE(m_prompts.Messages(), (QStringList{TimeOutBox, TimeOutBox}));
+    // The reading was not asked for on a line out of step.
+    QCOMPARE(Received(), (QStringList{"I?", "R?", "I?"}));
+
+    // The instrument answers again: the next query goes back in step first.
+    m_simulator->SetReplyDelayMs(0);
+    m_simulator->SetReplying(true);
+    ExpectOwnReadings(3);
+    QCOMPARE(Received().mid(3), (QStringList{"I?", "S?", "S?", "S?"}));
+}
+
+QTEST_MAIN(StrayRepliesTest)
+#include "tst_strayreplies.moc"
