@@ -172,6 +172,7 @@ void Acquisition::AcquisitionTick() {
     AppendReading(m_state.MeasureIndex == 1 ? TakenReading::Kind::SeriesFirst
                                             : TakenReading::Kind::SeriesNext,
                   reading, valueText + Tab + QString::number(elapsed) + mark, mark);
+    ReportNotAReading(reading);
 
     if (!mark.isEmpty() && m_view.ActionIndex() == 1) {
         m_view.TimerAcq().stop();
@@ -237,6 +238,7 @@ void Acquisition::OneShotMeasure() {
         AppendReading(TakenReading::Kind::OneShot, reading,
                       valueText + Tab + QString::number(m_view.ListCount() + 1), {});
         m_window.SetDdeReply(valueText);
+        ReportNotAReading(reading);
     } else {
         ReportLostConnection();
         if (m_dde.DdeActive == -1)
@@ -287,6 +289,12 @@ void Acquisition::ReportLostConnection() {
     // unplugged, far end closed), the closing lines must not read as if all went well.
     if (m_protocol.LastLineErrors & LineErrorIo)
         m_window.ShowStatus(QStringLiteral("Connection to the instrument lost"));
+}
+
+void Acquisition::ReportNotAReading(const QString &reading) {
+    // The list keeps its value text; the status area says that no measurement stands behind it.
+    if (ReadingInterpreter::FormOf(reading) == ReadingForm::NotAReading)
+        m_window.ShowStatus(NotAReadingLine(reading));
 }
 
 void Acquisition::ScheduleSlot(int slot) {

@@ -50,6 +50,8 @@ private:
 
     // After a failed reading: a status line when the connection itself was lost.
     void ReportLostConnection();
+    // After a reading went into the list: a status line when the reply was no reading.
+    void ReportNotAReading(const QString &reading);
     void ScheduleSlot(int slot);
     void SetListTitle(const QString &unitPart);
     void AppendReading(TakenReading::Kind kind, const QString &reading, const QString &line,

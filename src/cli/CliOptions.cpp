@@ -19,7 +19,8 @@ const QString Description = QStringLiteral(
     "\n"
     "Commands:\n"
     "  read                 one reading\n"
-    "  send CMD             one instrument command (at most 29 characters); prints the reply\n"
+    "  send CMD             one instrument command (at most 29 characters, no control\n"
+    "                       characters); prints the reply\n"
     "  state                the five front-panel state codes with their names\n"
     "  identify             the instrument's reply to the identity query\n"
     "  log                  readings at a steady pace until --count or --duration is reached,\n"
@@ -30,7 +31,8 @@ const QString Description = QStringLiteral(
     "\n"
     "Exit codes: 0 done; 2 the port did not open (or the window uses it); 3 no instrument\n"
     "detected; 4 the instrument stopped answering or the link was lost; 5 the output could not\n"
-    "be written; 64 bad usage.");
+    "be written; 6 the instrument's reply could not be used (read: a reply that is no reading,\n"
+    "printed as it came; send: a reply beginning with \"ERR\"); 64 bad usage.");
 
 std::optional<double> Number(const QString &text) {
     // Scripts write numbers with a dot, whatever the user's locale.
@@ -125,9 +127,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         if (positional.size() != 1)
             return usage(QStringLiteral("send takes one command"));
         options.instrumentCommand = positional.takeFirst();
-        if (!FitsCommandLine(options.instrumentCommand))
-            return usage(QStringLiteral("a command line holds at most 29 characters, each of "
-                                        "the Windows-1252 code page"));
+        const QString refusal = ScriptCommandRefusal(options.instrumentCommand);
+        if (!refusal.isEmpty())
+            return usage(refusal);
     }
     if (!positional.isEmpty())
         return usage(QStringLiteral("%1 takes no argument").arg(name));

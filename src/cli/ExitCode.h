@@ -7,5 +7,6 @@ enum ExitCode : int {
     ExitNoInstrument = 3,  // no KV5270 answered the identity query
     ExitLinkLost = 4,      // the instrument stopped answering, or the link was lost
     ExitOutputFailed = 5,  // the output could not be written
+    ExitReplyUnusable = 6, // the instrument's reply could not be used: no reading, or an error
     ExitBadUsage = 64,
 };

@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "Console.h"
 #include "DirectLink.h"
+#include "Reading.h"
 #include "ReadingText.h"
 #include "WindowLink.h"
 
@@ -27,6 +28,21 @@ int Print(Console &console, const QString &text) {
     return ExitOutputFailed;
 }
 
+// ExitReplyUnusable, said on standard error, when the reply is of no use to a script: an
+// instrument's error, or a reply to the reading query that is no reading.
+int Usable(Console &console, const QString &command, const QString &reply) {
+    if (reply.startsWith(QLatin1String("ERR"))) {
+        console.Complain(QStringLiteral("the instrument answered with an error: ") + reply);
+        return ExitReplyUnusable;
+    }
+    if (command == QLatin1String("S?") &&
+        ReadingInterpreter::FormOf(reply) == ReadingForm::NotAReading) {
+        console.Complain(NotAReadingLine(reply));
+        return ExitReplyUnusable;
+    }
+    return ExitDone;
+}
+
 } // namespace
 
 int RunInstrumentCommand(const CliOptions &options, Console &console, Prompts &prompts) {
@@ -45,7 +61,10 @@ int RunInstrumentCommand(const CliOptions &options, Console &console, Prompts &p
         });
         if (code != ExitDone)
             return code;
-        return Print(console, options.json ? JsonReading(reading) : ReadableValue(reading));
+        const int printed =
+            Print(console, options.json ? JsonReading(reading) : ReadableValue(reading));
+        return printed != ExitDone ? printed
+                                   : Usable(console, QStringLiteral("S?"), reading.reading);
     }
     case CliOptions::Command::Send:
     case CliOptions::Command::Identify: {
@@ -64,7 +83,11 @@ int RunInstrumentCommand(const CliOptions &options, Console &console, Prompts &p
             code = OnOpenPort(direct,
                               [&] { return direct.Transact(options.instrumentCommand, reply); });
         }
-        return code != ExitDone ? code : Print(console, reply);
+        if (code != ExitDone)
+            return code;
+        const int printed = Print(console, reply);
+        return printed != ExitDone || identify ? printed
+                                               : Usable(console, options.instrumentCommand, reply);
     }
     case CliOptions::Command::State: {
         InstrumentCodes codes;

@@ -5,6 +5,7 @@
 #include "CsvLog.h"
 #include "CsvText.h"
 #include "DirectLink.h"
+#include "Reading.h"
 #include "ReadingText.h"
 #include "StopSignals.h"
 #include "WindowLink.h"
@@ -26,7 +27,7 @@ Clock::duration Seconds(double seconds) {
 }
 
 // As the window's thresholds mark: at or above the maximum "+", else at or below the minimum
-// "-"; an overload is never marked.
+// "-"; a reading without a value is never marked.
 QString ThresholdMark(const std::optional<double> &value, const CliOptions &options) {
     if (!value)
         return {};
@@ -137,7 +138,9 @@ bool Log::TakeReading(int &code) {
     RecordedReading row;
     if (measured == ExitDone) {
         row = MakeRecordedReading(reading, sequence, {}, true, seconds, now);
-        row.mark = ThresholdMark(row.value, m_options);
+        row.mark = ReadingInterpreter::FormOf(reading) == ReadingForm::NotAReading
+                       ? NotAReadingMark
+                       : ThresholdMark(row.value, m_options);
         ++m_taken;
     } else if (m_options.keepGoing) {
         // The row of a reading that failed: no value, the reason where a mark would be.

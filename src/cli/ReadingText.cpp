@@ -34,8 +34,16 @@ QString RangeMeaning(qint16 range) {
 } // namespace
 
 QString ReadableValue(const RecordedReading &reading) {
-    if (ReadingInterpreter::IsOverload(reading.reading))
+    switch (ReadingInterpreter::FormOf(reading.reading)) {
+    case ReadingForm::Overload:
         return reading.reading.trimmed() + QStringLiteral(" (overload)");
+    case ReadingForm::NotAReading:
+        // Quoted: blanks or nothing at all are part of what came.
+        return QLatin1Char('"') + reading.reading + QStringLiteral("\" (") + NotAReadingMark +
+               QLatin1Char(')');
+    case ReadingForm::Reading:
+        break;
+    }
     // The recordings' own number text: a dot, up to 15 significant digits.
     const QString value = ReadingFields(reading).at(3);
     return reading.unit.isEmpty() ? value : value + QLatin1Char(' ') + reading.unit;
@@ -45,6 +53,8 @@ QString ReadableLogLine(const RecordedReading &row) {
     const QString start = row.listLine + QStringLiteral("  ") + IsoTimeWithOffset(row.time) +
                           QStringLiteral("  ");
     const QString mark = row.mark.trimmed();
+    if (mark == NotAReadingMark)
+        return start + ReadableValue(row);
     if (row.reading.isEmpty())
         return start + QStringLiteral("no reading: ") + mark;
     return start + ReadableValue(row) + (mark.isEmpty() ? QString() : QStringLiteral("  ") + mark);

@@ -7,13 +7,15 @@
 
 #include <QString>
 
-// "0.01234 V"; an overload as the instrument sent it, with "(overload)".
+// "0.01234 V"; an overload as the instrument sent it, with "(overload)"; a reply that is no
+// reading quoted, with "(not a reading)".
 QString ReadableValue(const RecordedReading &reading);
 // A log's line: its number, time, value and mark, or the error of a reading that failed.
 QString ReadableLogLine(const RecordedReading &row);
 
-// time, value (null for an overload), unit, reading, overload; for a log's row also seq (the
-// number in its line) and mark ("+", "-", empty, or the error of a reading that failed).
+// time, value (null for an overload and a reply that is no reading), unit, reading, overload;
+// for a log's row also seq (the number in its line) and mark ("+", "-", empty, "not a reading",
+// or the error of a reading that failed).
 QString JsonReading(const RecordedReading &reading);
 QString JsonLogRow(const RecordedReading &row);
 

@@ -94,6 +94,8 @@ int WindowLink::Failed(const QDBusError &error) {
         return ExitNoInstrument;
     if (name == QLatin1String("org.ampelio.Error.Timeout"))
         return ExitLinkLost;
+    if (name == QLatin1String("org.ampelio.Error.NotAReading"))
+        return ExitReplyUnusable;
     if (name == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs"))
         return ExitBadUsage;
     // The port busy or not opened there, a full list, a window that did not answer: the port

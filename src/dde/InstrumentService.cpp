@@ -10,6 +10,7 @@
 #include "MainWindowServices.h"
 #include "Protocol.h"
 #include "RS232.h"
+#include "Reading.h"
 
 #include <QDateTime>
 
@@ -86,6 +87,12 @@ double InstrumentService::Measure(QString &unit, QString &reading, bool &overloa
         }
         return NoValue;
     }
+    // The line is in the list as for any one-shot; a script gets no number for it.
+    if (ReadingInterpreter::FormOf(taken->reading) == ReadingForm::NotAReading) {
+        sendErrorReply(ErrorPrefix + QStringLiteral("NotAReading"),
+                       NotAReadingLine(taken->reading));
+        return NoValue;
+    }
     unit = taken->unit;
     reading = taken->reading;
     overload = !taken->value;
@@ -98,9 +105,8 @@ QString InstrumentService::Send(const QString &command) {
         sendErrorReply(InvalidArgs, QStringLiteral("readings are taken with Measure"));
         return {};
     }
-    if (!FitsCommandLine(command)) {
-        sendErrorReply(InvalidArgs, QStringLiteral("a command line holds at most 29 characters, "
-                                                   "each of the Windows-1252 code page"));
+    if (const QString refusal = ScriptCommandRefusal(command); !refusal.isEmpty()) {
+        sendErrorReply(InvalidArgs, refusal);
         return {};
     }
     if (PortBusy())
@@ -147,8 +153,11 @@ void InstrumentService::PanelReadingTaken(const QString &reading) {
 }
 
 void InstrumentService::Announce(const RecordedReading &reading, const QString &kind) {
+    const QString mark = ReadingInterpreter::FormOf(reading.reading) == ReadingForm::NotAReading
+                             ? NotAReadingMark
+                             : reading.mark.trimmed();
     emit Reading(IsoTimeWithOffset(reading.time), reading.value.value_or(NoValue), reading.unit,
-                 reading.reading, reading.mark.trimmed(), kind);
+                 reading.reading, mark, kind);
 }
 
 bool InstrumentService::PortBusy() {

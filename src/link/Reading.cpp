@@ -13,6 +13,10 @@ const QChar DegreeSign(0x00B0);
 
 } // namespace
 
+QString NotAReadingLine(const QString &reply) {
+    return QStringLiteral("The instrument's reply is not a reading: ") + reply;
+}
+
 float ReadingInterpreter::ParseUnit(const QString &reading) {
     // The instrument ends a reading with its unit: the two-character endings decide first, then
     // the resistance units. Case matters: "5 mv" is no millivolt reading.

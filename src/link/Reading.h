@@ -10,6 +10,11 @@
 // is no reading and so has no value anywhere a number travels.
 enum class ReadingForm { Overload, Reading, NotAReading };
 
+// Where a script looks for a reading's mark, the one of a reply that is no reading.
+inline const QString NotAReadingMark = QStringLiteral("not a reading");
+// The line that tells the user, or a script's error, that a reply is no reading.
+QString NotAReadingLine(const QString &reply);
+
 class ReadingInterpreter {
 public:
     // Unit of the last reading that went through ParseUnit: "V", "A", "°C", "°F", "mA", "dB",

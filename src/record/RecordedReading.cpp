@@ -1,6 +1,5 @@
 #include "RecordedReading.h"
 
-#include "NumberText.h"
 #include "Reading.h"
 
 RecordedReading MakeRecordedReading(const QString &reading, const QString &listLine,
@@ -13,13 +12,11 @@ RecordedReading MakeRecordedReading(const QString &reading, const QString &listL
     recorded.reading = reading;
     recorded.mark = mark;
     recorded.series = series;
-    if (!ReadingInterpreter::IsOverload(reading)) {
+    recorded.value = ReadingInterpreter::ReadingValue(reading);
+    if (recorded.value) {
         // A private interpreter: the program's CurrentUnit is the list title's, not ours.
         ReadingInterpreter interpreter;
-        const double scale = interpreter.ParseUnit(reading);
-        const double number = LeadingNumber(reading);
-        recorded.value =
-            interpreter.CurrentUnit == QLatin1String("Ohm") ? number * scale : number / scale;
+        interpreter.ParseUnit(reading);
         recorded.unit = interpreter.CurrentUnit;
     }
     return recorded;

@@ -14,9 +14,10 @@ struct RecordedReading {
     double seconds = 0;
     // The line as the measurement list shows it.
     QString listLine;
-    // The value in the base unit; empty for an overload reading.
+    // The value in the base unit as its value text shows it; empty for an overload reading and
+    // for a reply that is no reading.
     std::optional<double> value;
-    // The base unit ("V", "mA", "Ohm", ...); empty for an overload reading.
+    // The base unit ("V", "mA", "Ohm", ...); empty when there is no value.
     QString unit;
     // The reading as the instrument sent it.
     QString reading;
@@ -26,8 +27,8 @@ struct RecordedReading {
     bool series = false;
 };
 
-// The recorded form of a reading taken now: its value and unit from the reading itself, in
-// double precision (the list's value text went through the user's locale).
+// The recorded form of a reading taken now: its value and unit from the reading itself, whatever
+// the user's locale (the list's value text went through it).
 RecordedReading MakeRecordedReading(const QString &reading, const QString &listLine,
                                     const QString &mark, bool series, double seconds,
                                     const QDateTime &time);

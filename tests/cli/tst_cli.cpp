@@ -1,6 +1,7 @@
 // The command line as a user runs it, against the simulated instrument on a pseudo-terminal:
 // its outputs, its exit codes and messages, the log's pace, its CSV file (appended, resumed,
 // complete after a termination request) and a link lost under it.
+#include "CsvText.h"
 #include "Kv5270Simulator.h"
 #include "ProcessRun.h"
 #include "RS232.h"
@@ -41,6 +42,8 @@ private slots:
     void exchanges();
     void failures_data();
     void failures();
+    void replies_data();
+    void replies();
     void logKeepsItsPace_data();
     void logKeepsItsPace();
     void logMarksAsTheWindowsThresholds();
@@ -119,8 +122,6 @@ void TestCli::exchanges_data() {
                               << QStringList{"I?"};
     QTest::newRow("send") << QStringList{"send", "F?"} << QStringList() << "VOLT\n"
                           << QStringList{"I?", "F?"};
-    QTest::newRow("send, as given") << QStringList{"send", "d? "} << QStringList() << "ERR\n"
-                                    << QStringList{"I?", "d? "};
     QTest::newRow("state") << QStringList{"state"} << QStringList()
                            << "function  1 VOLT\nmode      1 DC\nbeep      5 BN(BEEP-OFF)\n"
                               "range    12 autoranging, range 2\ndisplay   4 NORMAL\n"
@@ -198,6 +199,19 @@ void TestCli::failures_data() {
     QTest::newRow("send, outside the code page")
         << Setup::None << QStringList{"send", QStringLiteral("S\u2126")} << 64
         << QStringList{"at most 29 characters"} << QStringList();
+    QTest::newRow("send, an error reply") << Setup::None << QStringList{"send", "d? "} << 6
+                                          << QStringList{"the instrument answered with an "
+                                                         "error: ERR"}
+                                          << QStringList{"I?", "d? "};
+    QTest::newRow("send, a CR before a second command")
+        << Setup::None << QStringList{"send", "F?\rBY"} << 64
+        << QStringList{"a command holds no control character"} << QStringList();
+    QTest::newRow("send, a line feed") << Setup::None << QStringList{"send", "F?\n"} << 64
+                                       << QStringList{"no control character"} << QStringList();
+    QTest::newRow("send, a DC1") << Setup::None << QStringList{"send", "F?\x11"} << 64
+                                 << QStringList{"no control character"} << QStringList();
+    QTest::newRow("send, a TAB") << Setup::None << QStringList{"send", "\tF?"} << 64
+                                 << QStringList{"no control character"} << QStringList();
     QTest::newRow("log option with read") << Setup::None << QStringList{"read", "--count", "2"}
                                           << 64 << QStringList{"--count is for log"}
                                           << QStringList();
@@ -258,6 +272,77 @@ void TestCli::failures() {
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), foreign);
     }
+}
+
+void TestCli::replies_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("value"); // as JSON writes it; the CSV's is empty for null
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("readable"); // read's line
+
+    const QString none = QStringLiteral("not a reading");
+    const QString empty;
+    const QStringList replies = {"garbage", "1.2.3 V", "1,5 V",       "nan V", "5V",
+                                 "",        "12 V ",   "KV5270 ID#6", "ERR 02"};
+    for (const QString &reply : replies) {
+        QTest::addRow("not a reading: \"%s\"", qPrintable(reply))
+            << reply << "null" << empty << none
+            << QLatin1Char('"') + reply + QStringLiteral("\" (not a reading)");
+    }
+    // The number that the text shows, not the product an ulp beside it.
+    QTest::newRow("kilohms") << "1.005KOhm" << "1005" << "Ohm" << empty << "1005 Ohm";
+    QTest::newRow("megohms") << "8.2 MOhm" << "8200000" << "Ohm" << empty << "8200000 Ohm";
+    QTest::newRow("kilohms, another") << "2.01 KOhm" << "2010" << "Ohm" << empty << "2010 Ohm";
+    QTest::newRow("microamperes") << "-12.5 uA" << "-0.0125" << "mA" << empty << "-0.0125 mA";
+    QTest::newRow("overload") << " O.L" << "null" << empty << empty << "O.L (overload)";
+}
+
+void TestCli::replies() {
+    QFETCH(QString, reply);
+    QFETCH(QString, value);
+    QFETCH(QString, unit);
+    QFETCH(QString, mark);
+    QFETCH(QString, readable);
+    const bool noReading = mark == QLatin1String("not a reading");
+    // Numbers for scripts do not follow the user's locale.
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("LC_NUMERIC"), QStringLiteral("de_DE.UTF-8"));
+    const auto cli = [&](const QStringList &arguments) {
+        m_simulator->QueueReadings({reply});
+        return RunToEnd(QStringLiteral(AMPELIO_CLI), arguments, environment);
+    };
+
+    const ProcessRun json = cli({"read", "--json"});
+    QVERIFY2(json.finished, qPrintable(json.err));
+    QCOMPARE(json.exitCode, noReading ? 6 : 0);
+    const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(object.value("reading").toString(), reply);
+    QCOMPARE(object.value("unit").toString(), unit);
+    QVERIFY2(json.out.contains(QStringLiteral("\"value\":") + value + QLatin1Char('}')),
+             qPrintable(json.out));
+    if (noReading && !reply.startsWith(QLatin1String("ERR")))
+        QVERIFY2(json.err.contains(QStringLiteral("The instrument's reply is not a reading: ") +
+                                   reply + QLatin1Char('\n')),
+                 qPrintable(json.err));
+
+    const ProcessRun plain = cli({"read"});
+    QCOMPARE(plain.exitCode, noReading ? 6 : 0);
+    QCOMPARE(plain.out, readable + QLatin1Char('\n'));
+
+    // The log writes the row and goes on: no number, the reply kept, the mark that says why.
+    const ProcessRun log = cli({"log", "--count", "1", "--max", "-1e9", "--csv", LogPath()});
+    QVERIFY2(log.finished, qPrintable(log.err));
+    QCOMPARE(log.exitCode, 0);
+    const QStringList rows = FileLines(LogPath());
+    QCOMPARE(rows.size(), 2);
+    const std::optional<QStringList> fields = ParseCsvRecord(rows.at(1));
+    QVERIFY(fields);
+    const QString csvValue = value == QLatin1String("null") ? QString() : value;
+    QCOMPARE(fields->mid(2),
+             (QStringList{"1", csvValue, unit, reply, noReading || reply == " O.L" ? mark : "+"}));
+
+    QCOMPARE(ReceivedLines(), (QStringList{"I?", "S?", "I?", "S?", "I?", "S?"}));
 }
 
 void TestCli::logKeepsItsPace_data() {

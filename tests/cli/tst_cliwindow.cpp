@@ -18,6 +18,8 @@ private slots:
 
     void exchangesGoThroughTheWindow_data();
     void exchangesGoThroughTheWindow();
+    void repliesThroughTheWindow_data();
+    void repliesThroughTheWindow();
     void busyWindowGivesThePortsCode();
     void logRefusesTheWindowsPort();
     void anotherDeviceIsOpenedDirectly();
@@ -80,6 +82,49 @@ void TestCliWindow::exchangesGoThroughTheWindow() {
     QCOMPARE(F().ReceivedLines(), sent);
     QCOMPARE(F().Window().StatusLines().constLast(), QStringLiteral("Ready"));
     QVERIFY(F().prompts.shown.isEmpty());
+}
+
+void TestCliWindow::repliesThroughTheWindow_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("listLine"); // the window's, as for any one-shot
+
+    for (const auto &[reply, valueText] :
+         {std::pair{"garbage", "0"}, {"1.2.3 V", "1.2"}, {"nan V", "0"}, {"", "0"}}) {
+        QTest::addRow("read, \"%s\"", reply) << QString(reply) << QStringList{"read", "--json"} << 6
+                                             << "" << QString(valueText) + "\t1";
+    }
+    QTest::newRow("send a reading query, not a reading")
+        << "1,5 V" << QStringList{"send", "S?"} << 6 << ""
+        << "1\t1";
+    QTest::newRow("read, kilohms as the text shows")
+        << "1.005KOhm" << QStringList{"read", "--json"} << 0 << "\"value\":1005}"
+        << "1005\t1";
+    QTest::newRow("read, megohms as the text shows")
+        << "8.2 MOhm" << QStringList{"read"} << 0 << "8200000 Ohm\n"
+        << "8200000\t1";
+}
+
+void TestCliWindow::repliesThroughTheWindow() {
+    QFETCH(QString, reply);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, listLine);
+    F().simulator.QueueReadings({reply});
+
+    const ProcessRun run = Cli(F().simulator.TerminalPath(), arguments);
+    QVERIFY2(run.finished, qPrintable(run.err));
+    QCOMPARE(run.exitCode, code);
+    QVERIFY2(run.out.contains(out), qPrintable(run.out));
+    if (code == 6)
+        QVERIFY2(
+            run.err.contains(QStringLiteral("The instrument's reply is not a reading: ") + reply),
+            qPrintable(run.err));
+    QCOMPARE(F().ListLines(), QStringList{listLine});
+    QCOMPARE(F().ReceivedLines(), (QStringList{"I?", "S?"}));
 }
 
 void TestCliWindow::busyWindowGivesThePortsCode() {

@@ -48,6 +48,8 @@ private slots:
 
     void measure_data();
     void measure();
+    void measureNotAReading_data();
+    void measureNotAReading();
     void send_data();
     void send();
     void state();
@@ -55,6 +57,7 @@ private slots:
     void failures();
     void deviceIsTheWindowsPort();
     void readingSignal();
+    void readingSignalOfNotAReading();
     void startUpAnswersPortBusy();
 
 private:
@@ -78,6 +81,16 @@ void TestInstrumentInterface::measure_data() {
                                 << "0,01234\t1";
     QTest::newRow("overload") << " O.L" << "(nan, '', ' O.L', true, '<time>')\n"
                               << " O.L\t1";
+    // The number that the list shows, digit for digit.
+    QTest::newRow("kilohms") << "1.005KOhm"
+                             << "(1005.0, 'Ohm', '1.005KOhm', false, '<time>')\n"
+                             << "1005\t1";
+    QTest::newRow("megohms") << "8.2 MOhm"
+                             << "(8200000.0, 'Ohm', '8.2 MOhm', false, '<time>')\n"
+                             << "8200000\t1";
+    QTest::newRow("kilohms, another") << "2.01 KOhm"
+                                      << "(2010.0, 'Ohm', '2.01 KOhm', false, '<time>')\n"
+                                      << "2010\t1";
 }
 
 void TestInstrumentInterface::measure() {
@@ -96,6 +109,46 @@ void TestInstrumentInterface::measure() {
     QCOMPARE(F().ReceivedLines(), (QStringList{"I?", "S?"}));
     QVERIFY(F().prompts.shown.isEmpty());
     QCOMPARE(F().program->Dde().DdeActive, qint16(0));
+}
+
+void TestInstrumentInterface::measureNotAReading_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("valueText"); // in the list and the item, under the German locale
+    QTest::newRow("garbage") << "garbage"
+                             << "0";
+    QTest::newRow("two points") << "1.2.3 V"
+                                << "1,2";
+    QTest::newRow("decimal comma") << "1,5 V"
+                                   << "1";
+    QTest::newRow("nan") << "nan V"
+                         << "0";
+    QTest::newRow("volts without their blank") << "5V"
+                                               << "5";
+    QTest::newRow("nothing") << ""
+                             << "0";
+    QTest::newRow("an identity") << "KV5270 ID#6"
+                                 << "0";
+}
+
+void TestInstrumentInterface::measureNotAReading() {
+    QFETCH(QString, reply);
+    QFETCH(QString, valueText);
+    F().simulator.QueueReadings({reply});
+
+    const ProcessRun run = Call(QStringLiteral("Measure"));
+    QCOMPARE(run.exitCode, 1);
+    const QString said = QStringLiteral("The instrument's reply is not a reading: ") + reply;
+    QVERIFY2(run.err.contains("GDBus.Error:org.ampelio.Error.NotAReading: " + said),
+             qPrintable(run.err));
+    // The window's one-shot as for any reply: the line, the item's text; and the status says it.
+    QCOMPARE(F().ListLines(), QStringList{valueText + "\t1"});
+    QCOMPARE(F().Window().DdeItemText(), valueText);
+    QVERIFY2(F().Window().StatusLines().contains(said),
+             qPrintable(F().Window().StatusLines().join('|')));
+    QCOMPARE(F().ReceivedLines(), (QStringList{"I?", "S?"}));
+    QVERIFY(F().prompts.shown.isEmpty());
+    QCOMPARE(F().program->Dde().DdeActive, qint16(0));
+    QCOMPARE(F().program->Serial().ComHandle, -1);
 }
 
 void TestInstrumentInterface::send_data() {
@@ -177,6 +230,19 @@ void TestInstrumentInterface::failures_data() {
     QTest::newRow("30 characters")
         << Setup::None << "Send" << QStringList{QString(30, 'A')}
         << "org.freedesktop.DBus.Error.InvalidArgs: a command line holds at most 29 characters"
+        << "READY" << QStringList();
+    // A CR would send a second command, one the interface refuses; a DC1 would shift replies.
+    QTest::newRow("a CR before a reading query")
+        << Setup::None << "Send" << QStringList{"F?\\rS?"}
+        << "org.freedesktop.DBus.Error.InvalidArgs: a command holds no control character"
+        << "READY" << QStringList();
+    QTest::newRow("a DC1")
+        << Setup::None << "Send" << QStringList{"F?\\u0011"}
+        << "org.freedesktop.DBus.Error.InvalidArgs: a command holds no control character"
+        << "READY" << QStringList();
+    QTest::newRow("a line feed")
+        << Setup::None << "Send" << QStringList{"BY\\nF?"}
+        << "org.freedesktop.DBus.Error.InvalidArgs: a command holds no control character"
         << "READY" << QStringList();
     QTest::newRow("sign outside the code page")
         << Setup::None << "Send" << QStringList{QStringLiteral("S\u2126")}
@@ -269,6 +335,45 @@ void TestInstrumentInterface::readingSignal() {
                                     "('<time>', 5.0, 'V', '5 V', '', 'series')",
                                     "('<time>', 1.5, 'V', '1.5 V', '', 'panel')",
                                     "('<time>', 1.25, 'V', '1.25 V', '', 'panel')"}));
+    monitor.kill();
+    monitor.waitForFinished();
+}
+
+void TestInstrumentInterface::readingSignalOfNotAReading() {
+    QProcess monitor;
+    monitor.start(QStringLiteral("gdbus"),
+                  {"monitor", "--session", "--dest", Destination, "--object-path", ObjectPath});
+    QVERIFY(monitor.waitForStarted());
+    QString seen;
+    const auto Seen = [&] { return seen += QString::fromUtf8(monitor.readAllStandardOutput()); };
+    QTRY_VERIFY(Seen().contains(QStringLiteral("is owned by")));
+
+    // A one-shot of the user's, a client's Measure, and a series whose list marks its value
+    // text 0 against the minimum: none of them carries a number.
+    F().TakeOneShots({QStringLiteral("garbage")});
+    F().simulator.QueueReadings({QStringLiteral("5V")});
+    QCOMPARE(Call(QStringLiteral("Measure")).exitCode, 1);
+    F().Child<QCheckBox>("OneShootOption")->setChecked(false);
+    F().Entry("ZCompteMesures")->setText(QStringLiteral("2"));
+    F().Entry("ZValMin")->setText(QStringLiteral("0"));
+    F().Child<QCheckBox>("CheckVMin")->setChecked(true);
+    F().Child<QComboBox>("ChoixAction")->setCurrentIndex(0);
+    F().simulator.QueueReadings({QStringLiteral("nan V"), QStringLiteral("-1 V")});
+    F().ClickRun();
+    QTRY_COMPARE_WITH_TIMEOUT(F().RunCaption(), QStringLiteral("Start measures"), 20000);
+    QCOMPARE(F().ListLines(), (QStringList{"0\t0 -", "-1\t1 -"}));
+
+    const QString signal = QStringLiteral("%1: org.ampelio.Instrument1.Reading ").arg(ObjectPath);
+    QTRY_COMPARE(Seen().count(signal), 4);
+    QStringList readings;
+    for (const QString &line : WithoutTimes(seen).split(QLatin1Char('\n'))) {
+        if (line.startsWith(signal))
+            readings << line.mid(signal.size());
+    }
+    QCOMPARE(readings, (QStringList{"('<time>', nan, '', 'garbage', 'not a reading', 'one-shot')",
+                                    "('<time>', nan, '', '5V', 'not a reading', 'one-shot')",
+                                    "('<time>', nan, '', 'nan V', 'not a reading', 'series')",
+                                    "('<time>', -1.0, 'V', '-1 V', '-', 'series')"}));
     monitor.kill();
     monitor.waitForFinished();
 }
