@@ -1,9 +1,11 @@
-// Measures the serial layer against the simulated instrument at the real 4800-baud pace: how
-// close a reading transaction comes to the time its bytes need on the wire, and how much CPU a
+// Measures the link against the simulated instrument at the real 4800-baud pace: how close a
+// reading transaction, with every check on its reply, comes to the time its bytes need on the
+// wire, and how much CPU a
 // reply time-out burns while it waits; and how long the connection doctor takes to name the
 // holder of a busy port, which means looking through every process's descriptors.
 #include "ConnectionDoctor.h"
 #include "Kv5270Simulator.h"
+#include "Protocol.h"
 #include "RS232.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,31 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int Transactions = 50;
+
+// No window and nobody to answer: the transactions alone.
+class NoWindow : public MainWindowServices {
+public:
+    void ShowStatus(const QString &) override {}
+    void ClearStatus() override {}
+    void RepaintNow() override {}
+    void SetDdeReply(const QString &) override {}
+    void LockMainControls() override {}
+    void UnlockMainControls() override {}
+    QString PortText() const override { return {}; }
+};
+
+class NoPrompts : public Prompts {
+public:
+    PromptAnswer MessageBox(PromptIcon, PromptButtons, const QString &, const QString &) override {
+        return PromptAnswer::Ok;
+    }
+    QString InputBox(const QString &, const QString &, const QString &) override { return {}; }
+    int ShowModal(QDialog &) override { return 0; }
+    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    void ShowWaitPointer() override {}
+    void RestorePointer() override {}
+};
 
 double ProcessCpuMs() {
     timespec now{};
@@ -42,17 +69,19 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     std::printf("simulator on %s, 4800 baud pacing\n", qPrintable(simulator.TerminalPath()));
+    NoWindow window;
+    NoPrompts prompts;
+    DdeState dde;
+    Protocol protocol(serial, window, prompts, dde);
 
     const QString command = QStringLiteral("S?");
     QList<double> ratios;
     for (int i = 0; i < Transactions; ++i) {
-        qint16 complete = 0;
         QString reply;
         const auto start = Clock::now();
-        const quint32 sendWord = serial.SendLine(command);
-        const quint32 readWord = serial.ReadReply(reply, complete);
+        const qint16 result = protocol.QueryMeasure(reply);
         const auto end = Clock::now();
-        if (sendWord != 0 || readWord != 0 || complete != 1) {
+        if (result != 1) {
             std::fprintf(stderr, "bench-link: transaction %d failed\n", i + 1);
             return 1;
         }
@@ -66,6 +95,19 @@ int main(int argc, char *argv[]) {
     const double median = (ratios.at(Transactions / 2 - 1) + ratios.at(Transactions / 2)) / 2;
     std::printf("%d \"S?\" transactions: ratio min %.4f, max %.4f\n", Transactions, ratios.first(),
                 ratios.last());
+
+    // As at the exit, the keys are given back without reading the reply, which here ends
+    // halfway: the close waits for it, then gives up.
+    simulator.QueueRawReplies({QByteArray("O")});
+    serial.SendLine(QStringLiteral("L1"));
+    const auto closeStart = Clock::now();
+    serial.CloseComPort();
+    const double closeWait = std::chrono::duration<double>(Clock::now() - closeStart).count();
+    if (serial.OpenComPort(simulator.TerminalPath() + QLatin1Char(':')) != 0) {
+        std::fprintf(stderr, "bench-link: cannot open %s again\n",
+                     qPrintable(simulator.TerminalPath()));
+        return 1;
+    }
 
     simulator.SetReplying(false);
     qint16 complete = 0;
@@ -83,6 +125,7 @@ int main(int argc, char *argv[]) {
     std::printf("time-out after %.3f s\n", waited);
     std::printf("transaction/wire: %.4f\n", median);
     std::printf("cpu ms per 5 s time-out: %.3f\n", cpu);
+    std::printf("close after a half-answered \"L1\": %.3f s\n", closeWait);
 
     // The port is held here: the doctor must look through every process to say by whom.
     const ConnectionDoctor doctor(nullptr);

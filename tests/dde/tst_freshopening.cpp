@@ -63,6 +63,9 @@ void TestFreshOpening::commandHoldingACarriageReturn_data() {
     QTest::newRow("instrument at once") << 0;
     // The second reply is still to come when the next poke opens the port.
     QTest::newRow("instrument taking its time") << 200;
+    // Later than the close waits: the next opening's identity query brings the line back in
+    // step, and says what it dropped.
+    QTest::newRow("instrument later than one reply's time") << 1000;
 }
 
 void TestFreshOpening::commandHoldingACarriageReturn() {
@@ -75,6 +78,11 @@ void TestFreshOpening::commandHoldingACarriageReturn() {
 
     QCOMPARE(client.PokeRequest(QStringLiteral("KV5270 F?\rF?")), QStringLiteral("VOLT"));
     QCOMPARE(client.PokeRequest(QStringLiteral("KV5270 S?")), QStringLiteral("1.5"));
+    // Said once the port is closed, after the poke's reply.
+    if (delayMs >= 1000) {
+        QCOMPARE(F().Window().StatusLines().last(),
+                 QStringLiteral("1 stray reply from the instrument was dropped"));
+    }
     QCOMPARE(client.PokeRequest(QStringLiteral("KV5270 S?")), QStringLiteral("2.5"));
     QCOMPARE(F().ListLines(), (QStringList{"1.5\t1", "2.5\t2"}));
     QCOMPARE(F().ReceivedLines(), (QStringList{"I?", "F?", "F?", "I?", "S?", "I?", "S?"}));

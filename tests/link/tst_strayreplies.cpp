@@ -10,6 +10,8 @@
 #include "RecordingMainWindow.h"
 #include "ScriptedPrompts.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -51,6 +53,7 @@ private slots:
     void closeWaitsOneReplyTimeForOwedReplies_data();
     void closeWaitsOneReplyTimeForOwedReplies();
     void resynchronisationThatTimesOutFailsTheCommand();
+    void onlyTheTransactionReadsReplies();
 
 private:
     qint16 Open() { return m_protocol->OpenAndDetect(); }
@@ -329,6 +332,34 @@ void StrayRepliesTest::resynchronisationThatTimesOutFailsTheCommand() {
     m_simulator->SetReplying(true);
     ExpectOwnReadings(3);
     QCOMPARE(Received().mid(3), (QStringList{"I?", "S?", "S?", "S?"}));
+}
+
+// Every reply reaches the program through the transaction, which tells answers from stray
+// replies: no other module reads one, and the exit's "L1" is the one line sent without it.
+void StrayRepliesTest::onlyTheTransactionReadsReplies() {
+    static const QRegularExpression reads(QStringLiteral("\\bReadReply(Before)?\\("));
+    static const QRegularExpression sends(QStringLiteral("\\bSendLine\\("));
+    QStringList readers;
+    QStringList senders;
+    QDirIterator sources(QStringLiteral(AMPELIO_SOURCES),
+                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (sources.hasNext()) {
+        const QFileInfo source(sources.next());
+        // The serial layer itself.
+        if (source.baseName() == QLatin1String("RS232"))
+            continue;
+        QFile file(source.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        if (text.contains(reads))
+            readers << source.fileName();
+        if (text.contains(sends))
+            senders << source.fileName();
+    }
+    senders.sort();
+    QCOMPARE(readers, QStringList{"Protocol.cpp"});
+    QCOMPARE(senders, (QStringList{"ExitSequence.cpp", "Protocol.cpp"}));
 }
 
 QTEST_MAIN(StrayRepliesTest)

@@ -1,0 +1,90 @@
+// Reply timing: any bytes from the line, arriving at any times, read through the transactions of
+// a run of commands (and closings and openings between them). Input: a byte that gives the
+// number of steps, one byte per step choosing its command, then the instrument's bytes in
+// chunks: a gap (25 ms units after the chunk before), a length, the bytes (2 ms apart).
+// The answer a transaction returns is never recognisably the answer to another command; stray
+// replies never stretch a transaction past its deadline (two for a line out of step: "I?", then
+// the command); a command goes out on a line out of step only after the identity's reply; the
+// close waits for owed replies no longer than one reply's time.
+#include "FuzzProgramParts.h"
+#include "Protocol.h"
+#include "RS232.h"
+#include "ReplyKinds.h"
+#include "TimedPortSystem.h"
+
+#include <cstdlib>
+
+namespace {
+
+const QString DeviceName = QStringLiteral("/dev/fuzz:");
+// The last step code closes the port and opens it again.
+const QStringList Commands = {QStringLiteral("S?"), QStringLiteral("I?"),    QStringLiteral("F?"),
+                              QStringLiteral("M?"), QStringLiteral("D?"),    QStringLiteral("R?"),
+                              QStringLiteral("VO"), QStringLiteral("F?\rS?")};
+constexpr int ReopenCode = 8;
+
+void Check(bool holds) {
+    if (!holds)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1)
+        return 0;
+    const size_t steps = (data[0] & 15) + 1;
+    if (size < 1 + steps)
+        return 0;
+    TimedPortSystem port;
+    qint64 chunkAt = 0;
+    for (size_t i = 1 + steps; i + 1 < size;) {
+        chunkAt += qint64(data[i]) * 25;
+        const size_t length = data[i + 1];
+        i += 2;
+        for (size_t k = 0; k < length && i < size; ++k, ++i)
+            port.Arrive(chunkAt + 2 * qint64(k), char(data[i]));
+    }
+
+    RS232 serial(port);
+    SilentMainWindow window;
+    AnsweringPrompts prompts;
+    DdeState dde;
+    dde.DdeActive = -1;
+    Protocol protocol(serial, window, prompts, dde);
+    Check(serial.OpenComPort(DeviceName) == 0);
+    const auto deadline = std::chrono::milliseconds(RS232::ReplyTimeoutMs);
+    for (size_t step = 0; step < steps; ++step) {
+        const int code = data[1 + step] % (ReopenCode + 1);
+        const auto start = port.Now();
+        if (code == ReopenCode) {
+            serial.CloseComPort();
+            Check(port.Now() - start <= std::chrono::milliseconds(RS232::CloseWaitMs));
+            Check(serial.OpenComPort(DeviceName) == 0);
+            continue;
+        }
+        const QString command = Commands.at(code);
+        const bool inStep = serial.InStep();
+        const qsizetype sentBefore = port.written.size();
+        QString reply;
+        const qint16 result = protocol.Transact(command, reply);
+        const QByteArray sent = port.written.mid(sentBefore);
+        const QByteArray line = command.toLatin1() + '\r';
+
+        if (result == 1) {
+            Check(protocol.ReplyComplete == 1);
+            Check(!ReplyKinds::IsStray(ReplyKinds::AskedBy(command), reply));
+            Check(serial.InStep() || command.contains(QLatin1Char('\r')));
+        }
+        const bool identityFirst = !inStep && ReplyKinds::AskedBy(command) != ReplyKind::Identity;
+        if (identityFirst) {
+            // The command went out only once the identity's reply was in.
+            Check(sent == "I?\r" || sent == "I?\r" + line);
+            Check(port.Now() - start <= 2 * deadline);
+        } else {
+            Check(sent == line);
+            Check(port.Now() - start <= deadline);
+        }
+    }
+    return 0;
+}
