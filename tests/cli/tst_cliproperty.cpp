@@ -1,6 +1,6 @@
-// The command line's read against a hostile instrument, over many random schedules: every number
-// it prints is the value of the reply to its very "S?", a reply that is no reading has no value
-// (null, exit code 6), and every other failure is said by its exit code, with no number.
+// The command line's read and log against a hostile instrument, over many random schedules: every
+// number it prints is the value of the reply to its very "S?", a reply that is no reading has no
+// value (null; read exits with code 6), and every other failure is said, with no number.
 #include "ProcessRun.h"
 #include "PropertyRounds.h"
 
@@ -17,6 +17,8 @@ private slots:
 
 private:
     QString Round(quint32 seed);
+    // A log run's lines against the replies to its queries, one a line.
+    QString Log(const Kv5270Simulator &simulator, const QProcessEnvironment &environment);
 
     QTemporaryDir m_folder;
     QStringList m_journal;
@@ -81,10 +83,55 @@ QString CliPropertyTest::Round(quint32 seed) {
         }
     }
     if (broken.isEmpty())
+        broken = Log(simulator, environment);
+    if (broken.isEmpty())
         return QString();
     return broken + QStringLiteral("\nthe runs' account:\n  ") +
            m_journal.join(QStringLiteral("\n  ")) + QStringLiteral("\nthe instrument's:\n") +
            PropertyRounds::Account(simulator.SentReplies());
+}
+
+QString CliPropertyTest::Log(const Kv5270Simulator &simulator,
+                             const QProcessEnvironment &environment) {
+    const int before = PropertyRounds::Received(simulator);
+    const ProcessRun log =
+        RunToEnd(QStringLiteral(AMPELIO_CLI),
+                 {"log", "--json", "--interval", "0", "--count", "6", "--keep-going"}, environment);
+    const int after = PropertyRounds::Received(simulator);
+    m_journal << QStringLiteral("log: exit %1, %2 %3")
+                     .arg(log.exitCode)
+                     .arg(log.out.trimmed(), log.err.trimmed());
+    const QStringList lines = log.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // An opening that fails ends the log at once, with its code and no line.
+    if (log.finished && after == before && lines.isEmpty() &&
+        (log.exitCode == 3 || log.exitCode == 4))
+        return QString();
+    // One line a query, failed ones included: a failure opens the port again before the next.
+    if (!log.finished || log.exitCode != 0 || lines.size() != after - before)
+        return QStringLiteral("a log of %1 lines for %2 queries")
+            .arg(lines.size())
+            .arg(after - before);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QJsonObject json = QJsonDocument::fromJson(lines.at(i).toUtf8()).object();
+        const QJsonValue value = json.value(QStringLiteral("value"));
+        const QString reading = json.value(QStringLiteral("reading")).toString();
+        const std::optional<SentReply> meant =
+            PropertyRounds::Meant(simulator, "S?", before + 1 + i);
+        if (!meant)
+            return QStringLiteral("log line %1 without its query's reply").arg(i + 1);
+        const std::optional<double> counted = PropertyRounds::CountedValue(meant->text);
+        // A value is the reply's own; no value says why: a time-out, or a reply that is no
+        // reading, kept as it came.
+        const bool holds = value.isNull()
+                               ? !json.value(QStringLiteral("mark")).toString().isEmpty() &&
+                                     (reading.isEmpty() || (reading == meant->text && !counted))
+                               : counted && value.toDouble() == *counted && reading == meant->text;
+        if (!holds)
+            return QStringLiteral("log line %1 is not the reply \"%2\"")
+                .arg(i + 1)
+                .arg(meant->text);
+    }
+    return QString();
 }
 
 QTEST_GUILESS_MAIN(CliPropertyTest)

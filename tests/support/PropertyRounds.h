@@ -36,31 +36,35 @@ inline quint32 FirstSeed() {
     return ok ? seed : QRandomGenerator::global()->generate() % 1000000;
 }
 
-// Runs every round (round gives the first broken promise of its seed's schedule, or an empty
-// text) and tells how many broke: each broken seed with its promise, the first in full.
+// Runs every round (round gives the first broken promise of its seed's schedule with an account
+// of the round, or an empty text) and tells how many broke. Each broken seed and the first one's
+// account go to the test's log line by line, as a failure's message is cut short.
 inline QString Run(int inSuite, const std::function<QString(quint32)> &round) {
     const int rounds = Count(inSuite);
     const quint32 first = FirstSeed();
     qInfo("%d rounds from seed %u (AMPELIO_PROPERTY_SEED repeats them)", rounds, first);
-    QStringList broken;
-    QString firstAccount;
+    int broken = 0;
+    QString firstBroken;
     for (int i = 0; i < rounds; ++i) {
         const quint32 seed = first + quint32(i);
         const QString account = round(seed);
         if (account.isEmpty())
             continue;
-        broken << QStringLiteral("seed %1: %2")
-                      .arg(seed)
-                      .arg(account.section(QLatin1Char('\n'), 0, 0));
-        if (firstAccount.isEmpty())
-            firstAccount = QStringLiteral("seed %1: %2").arg(seed).arg(account);
+        ++broken;
+        const QStringList lines = account.split(QLatin1Char('\n'));
+        qInfo("seed %u: %s", seed, qPrintable(lines.constFirst()));
+        if (!firstBroken.isEmpty())
+            continue;
+        firstBroken = QStringLiteral("seed %1: %2").arg(seed).arg(lines.constFirst());
+        for (const QString &line : lines.mid(1))
+            qInfo("%s", qPrintable(line));
     }
-    if (broken.isEmpty())
+    if (broken == 0)
         return QString();
-    return QStringLiteral("%1 of %2 rounds broke:\n%3\n%4")
-        .arg(broken.size())
+    return QStringLiteral("%1 of %2 rounds broke; the first: %3")
+        .arg(broken)
         .arg(rounds)
-        .arg(broken.join(QLatin1Char('\n')), firstAccount);
+        .arg(firstBroken);
 }
 
 // The hostile instrument of one round: counting readings, faults drawn from the seed.
