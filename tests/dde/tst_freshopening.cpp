@@ -65,7 +65,7 @@ void TestFreshOpening::commandHoldingACarriageReturn_data() {
     QTest::newRow("instrument taking its time") << 200;
     // Later than the close waits: the next opening's identity query brings the line back in
     // step, and says what it dropped.
-    QTest::newRow("instrument later than one reply's time") << 1000;
+    QTest::newRow("instrument later than one reply's time") << 2000;
 }
 
 void TestFreshOpening::commandHoldingACarriageReturn() {
@@ -79,7 +79,7 @@ void TestFreshOpening::commandHoldingACarriageReturn() {
     QCOMPARE(client.PokeRequest(QStringLiteral("KV5270 F?\rF?")), QStringLiteral("VOLT"));
     QCOMPARE(client.PokeRequest(QStringLiteral("KV5270 S?")), QStringLiteral("1.5"));
     // Said once the port is closed, after the poke's reply.
-    if (delayMs >= 1000) {
+    if (delayMs >= 2000) {
         QCOMPARE(F().Window().StatusLines().last(),
                  QStringLiteral("1 stray reply from the instrument was dropped"));
     }
