@@ -1,5 +1,6 @@
 // Reading interpretation: any reply text, as the serial layer decodes it, through the unit, the
-// value text and the display form. Input: one byte choosing the user's locale, then the reply.
+// value text, the value that scripts get and the display form. Input: one byte choosing the
+// user's locale, then the reply.
 #include "FuzzLocale.h"
 #include "NumberText.h"
 #include "Reading.h"
@@ -23,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // A value text is the reading itself (an overload, or a number beyond double range) or a
     // number the user's locale reads back.
     if (value != reading && !IsNumericText(value, locale))
+        std::abort();
+    // A number travels with a reading only, and it is the one its value text shows.
+    const std::optional<double> number = ReadingInterpreter::ReadingValue(reading);
+    if (number.has_value() != (ReadingInterpreter::FormOf(reading) == ReadingForm::Reading))
+        std::abort();
+    if (number && TextToDouble(value, locale) != number)
         std::abort();
     const float factor = interpreter.ParseUnit(reading);
     if (factor != 1.0f && factor != 1000.0f && factor != 1000000.0f)

@@ -1,6 +1,7 @@
 #include "PlotData.h"
 
 #include "NumberText.h"
+#include "Reading.h"
 
 #include <algorithm>
 
@@ -21,7 +22,9 @@ double PlotTime(const RecordedReading &reading) {
 void PlotData::Append(const RecordedReading &reading) {
     const double time = PlotTime(reading);
     if (!reading.value) {
-        m_overloadTimes.append(time);
+        // A reply that is no reading is neither a value nor an overload: nothing to draw.
+        if (ReadingInterpreter::IsOverload(reading.reading))
+            m_overloadTimes.append(time);
         return;
     }
     qsizetype index = UnitIndex(reading.unit);

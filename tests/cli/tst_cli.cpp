@@ -53,6 +53,7 @@ private slots:
     void lostLinkEndsTheLog();
     void keepGoingWaitsForTheAdapter();
     void helpAndVersionNeedNoDisplayNorBus();
+    void everyExitCodeIsDocumented();
 
 private:
     ProcessRun Cli(const QStringList &arguments) {
@@ -334,6 +335,7 @@ void TestCli::replies() {
     const ProcessRun log = cli({"log", "--count", "1", "--max", "-1e9", "--csv", LogPath()});
     QVERIFY2(log.finished, qPrintable(log.err));
     QCOMPARE(log.exitCode, 0);
+    QVERIFY2(log.out.contains(QStringLiteral("  ") + readable), qPrintable(log.out));
     const QStringList rows = FileLines(LogPath());
     QCOMPARE(rows.size(), 2);
     const std::optional<QStringList> fields = ParseCsvRecord(rows.at(1));
@@ -545,10 +547,40 @@ void TestCli::helpAndVersionNeedNoDisplayNorBus() {
     const ProcessRun help = RunToEnd(QStringLiteral(AMPELIO_CLI), {"--help"}, bare);
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains(QStringLiteral("Exit codes: 0 done;")));
+    QVERIFY(help.out.contains(QStringLiteral("6 the instrument's reply could not be used")));
     QCOMPARE(help.err, QString());
     const ProcessRun version = RunToEnd(QStringLiteral(AMPELIO_CLI), {"--version"}, bare);
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.out, QStringLiteral("ampelio-cli " AMPELIO_VERSION "\n"));
+}
+
+void TestCli::everyExitCodeIsDocumented() {
+    // The codes that --help lists, each with the words that follow it.
+    const ProcessRun help = Cli({"--help"});
+    const QString codesText = help.out.mid(help.out.indexOf(QStringLiteral("Exit codes:")))
+                                  .section(QStringLiteral("\n\n"), 0, 0)
+                                  .simplified();
+    QMap<int, QString> codes;
+    const QRegularExpression code(QStringLiteral("(?:: |; )(\\d+) ([a-z' ]+)"));
+    for (const QRegularExpressionMatch &match : code.globalMatch(codesText))
+        codes.insert(match.captured(1).toInt(), match.captured(2).trimmed());
+    QCOMPARE(codes.keys(), (QList<int>{0, 2, 3, 4, 5, 6, 64}));
+
+    QFile page(QStringLiteral(SOURCE_DIR "/resources/man/ampelio-cli.1"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString status = QString::fromUtf8(page.readAll()).section(QStringLiteral(".SH EXIT"), 1);
+    QFile guide(QStringLiteral(SOURCE_DIR "/resources/Ampelio.htm"));
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    const QString guideText = QString::fromUtf8(guide.readAll()).simplified();
+    const QString guideCodes = guideText.mid(guideText.indexOf(QStringLiteral("Exit codes:")));
+    for (auto at = codes.cbegin(); at != codes.cend(); ++at) {
+        const QString number = QString::number(at.key());
+        QVERIFY2(status.contains(QStringLiteral("\n.B ") + number + QLatin1Char('\n')),
+                 qPrintable(number));
+        // The guide's words start as those of --help do.
+        const QString words = at.value().section(QLatin1Char(' '), 0, 2);
+        QVERIFY2(guideCodes.contains(number + QLatin1Char(' ') + words), qPrintable(words));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

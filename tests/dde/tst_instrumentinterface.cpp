@@ -348,8 +348,8 @@ void TestInstrumentInterface::readingSignalOfNotAReading() {
     const auto Seen = [&] { return seen += QString::fromUtf8(monitor.readAllStandardOutput()); };
     QTRY_VERIFY(Seen().contains(QStringLiteral("is owned by")));
 
-    // A one-shot of the user's, a client's Measure, and a series whose list marks its value
-    // text 0 against the minimum: none of them carries a number.
+    // A one-shot of the user's, a client's Measure, a series whose list marks its value text 0
+    // against the minimum, and the control panel: no reply that is no reading carries a number.
     F().TakeOneShots({QStringLiteral("garbage")});
     F().simulator.QueueReadings({QStringLiteral("5V")});
     QCOMPARE(Call(QStringLiteral("Measure")).exitCode, 1);
@@ -362,9 +362,14 @@ void TestInstrumentInterface::readingSignalOfNotAReading() {
     F().ClickRun();
     QTRY_COMPARE_WITH_TIMEOUT(F().RunCaption(), QStringLiteral("Start measures"), 20000);
     QCOMPARE(F().ListLines(), (QStringList{"0\t0 -", "-1\t1 -"}));
+    // The control panel's two readings.
+    F().simulator.QueueReadings({QStringLiteral("1.2.3 V"), QStringLiteral("1.25 V")});
+    F().prompts.whileModalShown = [](QDialog &) {};
+    QWidget *picture = F().Child<QWidget>("Picture5270");
+    QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
 
     const QString signal = QStringLiteral("%1: org.ampelio.Instrument1.Reading ").arg(ObjectPath);
-    QTRY_COMPARE(Seen().count(signal), 4);
+    QTRY_COMPARE(Seen().count(signal), 6);
     QStringList readings;
     for (const QString &line : WithoutTimes(seen).split(QLatin1Char('\n'))) {
         if (line.startsWith(signal))
@@ -373,7 +378,9 @@ void TestInstrumentInterface::readingSignalOfNotAReading() {
     QCOMPARE(readings, (QStringList{"('<time>', nan, '', 'garbage', 'not a reading', 'one-shot')",
                                     "('<time>', nan, '', '5V', 'not a reading', 'one-shot')",
                                     "('<time>', nan, '', 'nan V', 'not a reading', 'series')",
-                                    "('<time>', -1.0, 'V', '-1 V', '-', 'series')"}));
+                                    "('<time>', -1.0, 'V', '-1 V', '-', 'series')",
+                                    "('<time>', nan, '', '1.2.3 V', 'not a reading', 'panel')",
+                                    "('<time>', 1.25, 'V', '1.25 V', '', 'panel')"}));
     monitor.kill();
     monitor.waitForFinished();
 }

@@ -68,6 +68,7 @@ private slots:
     void nearestReading_data();
     void nearestReading();
     void readout();
+    void plotDataOfReplies();
     void statisticsInView_data();
     void statisticsInView();
     void zoomAndPan();
@@ -231,6 +232,26 @@ void TestPlotMaths::readout() {
     reading.mark = 0;
     QCOMPARE(ReadoutText(reading, "V", true),
              QStringLiteral("3/14/25 14:03:07.125   12.34 mV   At 20 s"));
+}
+
+void TestPlotMaths::plotDataOfReplies() {
+    // Readings are drawn at the value their text shows, overloads at their time; a reply that
+    // is no reading is neither.
+    PlotData data;
+    const QStringList replies = {"12.34 mV", " O.L", "garbage", "1.005KOhm", "1.2.3 V", "5V", ""};
+    for (qsizetype i = 0; i < replies.size(); ++i) {
+        data.Append(MakeRecordedReading(replies.at(i), QStringLiteral("x\t%1").arg(i + 1), {},
+                                        true, double(i), QDateTime::fromMSecsSinceEpoch(i * 1000)));
+    }
+    QCOMPARE(data.OverloadTimes(), QList<double>{1000});
+    const QList<UnitSeries> units = data.Units();
+    QCOMPARE(units.size(), 2);
+    QCOMPARE(units.at(0).unit, QStringLiteral("V"));
+    QCOMPARE(units.at(0).readings.size(), 1);
+    QCOMPARE(units.at(0).readings.first().value, 0.01234);
+    QCOMPARE(units.at(1).unit, QStringLiteral("Ohm"));
+    QCOMPARE(units.at(1).readings.size(), 1);
+    QCOMPARE(QString::number(units.at(1).readings.first().value, 'g', 17), QStringLiteral("1005"));
 }
 
 void TestPlotMaths::statisticsInView_data() {
