@@ -156,22 +156,32 @@ void HostileSimulatorTest::countingGoesOnAcrossFaults() {
 }
 
 void HostileSimulatorTest::seedRepeatsTheSchedule() {
-    const auto faults = [](quint32 seed) {
+    const auto faults = [](quint32 seed, const QList<ReplyFault> &kinds) {
         ReplyFaults schedule;
         schedule.SetSchedule(seed, 50);
+        schedule.SetKinds(kinds);
         QList<ReplyFault> drawn;
         for (int i = 0; i < 200; ++i)
             drawn << schedule.Next();
         return drawn;
     };
-    const QList<ReplyFault> first = faults(42);
-    QCOMPARE(faults(42), first);
-    QVERIFY(faults(43) != first);
+    const QList<ReplyFault> first = faults(42, {});
+    QCOMPARE(faults(42, {}), first);
+    QVERIFY(faults(43, {}) != first);
     // Every kind comes up, and about half the replies are sound.
     for (int kind = int(ReplyFault::None); kind <= int(ReplyFault::Garbage); ++kind)
         QVERIFY2(first.contains(ReplyFault(kind)), qPrintable(FaultName(ReplyFault(kind))));
     const auto sound = first.count(ReplyFault::None);
     QVERIFY(sound > 60 && sound < 140);
+    // Only the kinds named come up, when some are.
+    const std::optional<QList<ReplyFault>> named = FaultsNamed(QStringLiteral("late, extra-dc1"));
+    QCOMPARE(named, (QList<ReplyFault>{ReplyFault::Late, ReplyFault::ExtraDc1}));
+    const QList<ReplyFault> some = faults(42, *named);
+    QCOMPARE(some.count(ReplyFault::None), sound);
+    QCOMPARE(some.count(ReplyFault::Late) + some.count(ReplyFault::ExtraDc1), 200 - sound);
+    QVERIFY(some.contains(ReplyFault::Late) && some.contains(ReplyFault::ExtraDc1));
+    QVERIFY(!FaultsNamed(QStringLiteral("late,slow")));
+    QVERIFY(!FaultsNamed(QString()));
 }
 
 void HostileSimulatorTest::program() {
@@ -184,6 +194,7 @@ void HostileSimulatorTest::program() {
                      QStringLiteral("--fault-seed"), QStringLiteral("9"),
                      QStringLiteral("--fault-percent"), QStringLiteral("100"),
                      QStringLiteral("--fault-timeout-ms"), QStringLiteral("100"),
+                     QStringLiteral("--faults"), QStringLiteral("split,garbage"),
                      QStringLiteral("--replies"), replies});
     QVERIFY(simulator.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(simulator.canReadLine(), 10000);
@@ -205,8 +216,8 @@ void HostileSimulatorTest::program() {
         const QList<QByteArray> fields = lines.at(i).split('\t');
         QCOMPARE(fields.size(), 3);
         QCOMPARE(fields.at(0), QByteArray("S?"));
-        // Every reply has a fault at a hundred percent.
-        QVERIFY(fields.at(1) != "none");
+        // Every reply has a fault at a hundred percent, of the kinds named.
+        QVERIFY(fields.at(1) == "split" || fields.at(1) == "garbage");
         if (fields.at(1) != "garbage")
             QCOMPARE(fields.at(2), QByteArray::number(i + 1) + ".000 V");
     }
@@ -215,8 +226,8 @@ void HostileSimulatorTest::program() {
     help.start(QStringLiteral(SIMULATOR_PROGRAM), {QStringLiteral("--help")});
     QVERIFY(help.waitForFinished(10000));
     const QByteArray text = help.readAllStandardOutput();
-    for (const char *option :
-         {"--counting", "--fault-seed", "--fault-percent", "--fault-timeout-ms", "--replies"})
+    for (const char *option : {"--counting", "--fault-seed", "--fault-percent",
+                               "--fault-timeout-ms", "--faults", "--replies"})
         QVERIFY2(text.contains(option), option);
 }
 

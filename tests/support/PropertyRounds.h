@@ -67,11 +67,15 @@ inline QString Run(int inSuite, const std::function<QString(quint32)> &round) {
         .arg(firstBroken);
 }
 
-// The hostile instrument of one round: counting readings, faults drawn from the seed.
+// The hostile instrument of one round: counting readings, faults drawn from the seed, of the
+// kinds AMPELIO_PROPERTY_FAULTS names (as kv5270-sim --faults does; all when unset), so that a
+// run can tell which kinds break a promise.
 inline void MakeHostile(Kv5270Simulator &simulator, quint32 seed) {
     simulator.SetPacing(false);
     simulator.SetCountingReadings(true);
     simulator.SetFaultSchedule(seed, FaultPercent, ReplyTimeoutMs);
+    if (const auto kinds = FaultsNamed(qEnvironmentVariable("AMPELIO_PROPERTY_FAULTS")))
+        simulator.SetFaultKinds(*kinds);
 }
 
 // The command lines equal to command that reached the instrument, once it has read and answered

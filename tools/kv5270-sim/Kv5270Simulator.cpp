@@ -205,6 +205,11 @@ void Kv5270Simulator::SetFaultSchedule(quint32 seed, int percent, int replyTimeo
     m_faults.SetReplyTimeoutMs(replyTimeoutMs);
 }
 
+void Kv5270Simulator::SetFaultKinds(const QList<ReplyFault> &kinds) {
+    std::lock_guard lock(m_mutex);
+    m_faults.SetKinds(kinds);
+}
+
 void Kv5270Simulator::QueueFaults(const QList<ReplyFault> &faults) {
     std::lock_guard lock(m_mutex);
     m_faults.Queue(faults);

@@ -77,6 +77,8 @@ public:
     // Hostile replies: each gets a fault with the chance of percent in a hundred, from a schedule
     // seeded with seed; late ones miss replyTimeoutMs by up to 2 s more.
     void SetFaultSchedule(quint32 seed, int percent, int replyTimeoutMs);
+    // The kinds of fault the schedule draws from; all of them unless told.
+    void SetFaultKinds(const QList<ReplyFault> &kinds);
     // Faults for the next replies, whatever the schedule says.
     void QueueFaults(const QList<ReplyFault> &faults);
     // Every reply meant since the last ClearRecords, in order.

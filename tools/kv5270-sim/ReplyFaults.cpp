@@ -22,7 +22,7 @@ QString FaultName(ReplyFault fault) {
     case ReplyFault::Twice:
         return QStringLiteral("twice");
     case ReplyFault::ExtraDc1:
-        return QStringLiteral("extra DC1");
+        return QStringLiteral("extra-dc1");
     case ReplyFault::Split:
         return QStringLiteral("split");
     case ReplyFault::Foreign:
@@ -31,6 +31,26 @@ QString FaultName(ReplyFault fault) {
         return QStringLiteral("garbage");
     }
     return QString();
+}
+
+std::optional<QList<ReplyFault>> FaultsNamed(const QString &names) {
+    QList<ReplyFault> faults;
+    for (const QString &name : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        int kind = int(ReplyFault::Late);
+        while (kind <= int(ReplyFault::Garbage) && FaultName(ReplyFault(kind)) != name.trimmed())
+            ++kind;
+        if (kind > int(ReplyFault::Garbage))
+            return std::nullopt;
+        faults << ReplyFault(kind);
+    }
+    if (faults.isEmpty())
+        return std::nullopt;
+    return faults;
+}
+
+void ReplyFaults::SetKinds(const QList<ReplyFault> &kinds) {
+    if (!kinds.isEmpty())
+        m_kinds = kinds;
 }
 
 void ReplyFaults::SetSchedule(quint32 seed, int percent) {
@@ -47,7 +67,7 @@ ReplyFault ReplyFaults::Next() {
         return m_queued.takeFirst();
     if (m_percent == 0 || int(m_random.bounded(100)) >= m_percent)
         return ReplyFault::None;
-    return ReplyFault(1 + Pick(int(ReplyFault::Garbage)));
+    return m_kinds.at(Pick(int(m_kinds.size())));
 }
 
 QString ReplyFaults::Garbage() {

@@ -9,11 +9,15 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 enum class ReplyFault { None, Late, Twice, ExtraDc1, Split, Foreign, Garbage };
 
-// "late", "twice", ... as the simulator's program and failure messages name them.
+// "late", "twice", "extra-dc1", "split", "foreign", "garbage" (and "none"), as the simulator's
+// program and failure messages name them.
 QString FaultName(ReplyFault fault);
+// The faults that a comma-separated list of those names gives; none when a name is unknown.
+std::optional<QList<ReplyFault>> FaultsNamed(const QString &names);
 
 // Bytes handed to the line after a pause that follows the piece before them.
 struct ReplyPiece {
@@ -26,6 +30,8 @@ public:
     // Each reply gets a fault, all kinds alike, with the chance of percent in a hundred, drawn
     // from a generator seeded with seed: the same seed gives the same faults.
     void SetSchedule(quint32 seed, int percent);
+    // The kinds the schedule draws from, alike; all of them unless told.
+    void SetKinds(const QList<ReplyFault> &kinds);
     // The time-out the link waits for a reply: late replies miss it.
     void SetReplyTimeoutMs(int timeoutMs) { m_timeoutMs = qMax(1, timeoutMs); }
     int ReplyTimeoutMs() const { return m_timeoutMs; }
@@ -47,4 +53,6 @@ private:
     int m_percent = 0;
     int m_timeoutMs = 5000;
     QList<ReplyFault> m_queued;
+    QList<ReplyFault> m_kinds = {ReplyFault::Late,  ReplyFault::Twice,   ReplyFault::ExtraDc1,
+                                 ReplyFault::Split, ReplyFault::Foreign, ReplyFault::Garbage};
 };

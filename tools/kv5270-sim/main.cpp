@@ -76,13 +76,20 @@ int main(int argc, char *argv[]) {
         QStringLiteral("With --fault-seed: the reply time-out that late replies miss "
                        "(default 5000)."),
         QStringLiteral("ms"), QStringLiteral("5000"));
+    const QCommandLineOption faultKinds(
+        QStringLiteral("faults"),
+        QStringLiteral(
+            "With --fault-seed: only these kinds of fault, comma-separated: late, twice, "
+            "extra-dc1, split, foreign, garbage (default all)."),
+        QStringLiteral("kinds"));
     const QCommandLineOption replies(
         QStringLiteral("replies"),
         QStringLiteral("Append each reply to <file> as it goes out: its command, its fault and "
                        "its text, separated by tabs."),
         QStringLiteral("file"));
     parser.addOptions({link, noPacing, noReply, noDc1, identity, noisy, lateMs, hangupAfter, log,
-                       steady, counting, faultSeed, faultPercent, faultTimeout, replies});
+                       steady, counting, faultSeed, faultPercent, faultTimeout, faultKinds,
+                       replies});
     parser.process(app);
 
     Kv5270Simulator simulator;
@@ -113,6 +120,12 @@ int main(int argc, char *argv[]) {
         if (!seedOk || !percentOk || !timeoutOk || percent < 0 || percent > 100 || timeoutMs < 1)
             parser.showHelp(2);
         simulator.SetFaultSchedule(seed, percent, timeoutMs);
+        if (parser.isSet(faultKinds)) {
+            const std::optional<QList<ReplyFault>> kinds = FaultsNamed(parser.value(faultKinds));
+            if (!kinds)
+                parser.showHelp(2);
+            simulator.SetFaultKinds(*kinds);
+        }
     }
 
     QFile logFile(parser.value(log));
