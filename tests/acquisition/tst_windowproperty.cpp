@@ -132,6 +132,13 @@ QString WindowPropertyTest::OneShots(ProgramFixture &f, QRandomGenerator &plan,
         }
         if (f.Window().DdeItemText() != valueText)
             return QStringLiteral("the item holds \"%1\"").arg(f.Window().DdeItemText());
+        // A reply that is no reading keeps its line, and the status area says what it was.
+        const QString notAReading =
+            QStringLiteral("The instrument's reply is not a reading: ") + reply->text;
+        if (!PropertyRounds::CountedValue(reply->text) &&
+            !f.Window().StatusLines().contains(notAReading))
+            return QStringLiteral("the reply \"%1\" is no reading, and not said so")
+                .arg(reply->text);
     }
     return QString();
 }
