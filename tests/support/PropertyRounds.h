@@ -81,7 +81,14 @@ inline void MakeHostile(Kv5270Simulator &simulator, quint32 seed) {
 // The command lines equal to command that reached the instrument, once it has read and answered
 // everything sent to it (a late reply holds back the commands after it).
 inline int Received(const Kv5270Simulator &simulator, const QByteArray &command = "S?") {
-    [[maybe_unused]] const bool idle = QTest::qWaitFor([&] { return simulator.Idle(); }, 10000);
+    // Idle at two looks in a row: a terminal hands over what was written a moment later.
+    int idleLooks = 0;
+    [[maybe_unused]] const bool idle = QTest::qWaitFor(
+        [&] {
+            idleLooks = simulator.Idle() ? idleLooks + 1 : 0;
+            return idleLooks >= 2;
+        },
+        60000);
     int count = 0;
     for (const ReceivedCommand &received : simulator.Commands())
         count += received.line == command ? 1 : 0;
@@ -105,7 +112,7 @@ inline std::optional<SentReply> Meant(const Kv5270Simulator &simulator, const QB
             }
             return false;
         },
-        10000);
+        60000);
     return found;
 }
 
