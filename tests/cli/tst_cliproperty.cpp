@@ -95,8 +95,8 @@ QString CliPropertyTest::Log(const Kv5270Simulator &simulator,
                              const QProcessEnvironment &environment) {
     const int before = PropertyRounds::Received(simulator);
     const ProcessRun log =
-        RunToEnd(QStringLiteral(AMPELIO_CLI),
-                 {"log", "--json", "--interval", "0", "--count", "6", "--keep-going"}, environment);
+        RunToEnd(QStringLiteral(AMPELIO_CLI), {"log", "--json", "--interval", "0", "--count", "6"},
+                 environment);
     const int after = PropertyRounds::Received(simulator);
     m_journal << QStringLiteral("log: exit %1, %2 %3")
                      .arg(log.exitCode)
@@ -106,11 +106,16 @@ QString CliPropertyTest::Log(const Kv5270Simulator &simulator,
     if (log.finished && after == before && lines.isEmpty() &&
         (log.exitCode == 3 || log.exitCode == 4))
         return QString();
-    // One line a query, failed ones included: a failure opens the port again before the next.
-    if (!log.finished || log.exitCode != 0 || lines.size() != after - before)
-        return QStringLiteral("a log of %1 lines for %2 queries")
+    // In one opening, one line a query; a query that failed (the last one: the log then ends)
+    // may leave a line that says why. (With --keep-going a failure's line may also stand for a
+    // reopening that never got to ask, so its lines cannot be matched to the queries.)
+    const bool ended = log.finished && (log.exitCode == 0 || log.exitCode == 4);
+    if (!ended || lines.size() > after - before || lines.size() < after - before - 1 ||
+        (log.exitCode == 0) != (lines.size() == 6))
+        return QStringLiteral("a log of %1 lines for %2 queries, exit code %3")
             .arg(lines.size())
-            .arg(after - before);
+            .arg(after - before)
+            .arg(log.exitCode);
     for (int i = 0; i < lines.size(); ++i) {
         const QJsonObject json = QJsonDocument::fromJson(lines.at(i).toUtf8()).object();
         const QJsonValue value = json.value(QStringLiteral("value"));
@@ -122,9 +127,11 @@ QString CliPropertyTest::Log(const Kv5270Simulator &simulator,
         const std::optional<double> counted = PropertyRounds::CountedValue(meant->text);
         // A value is the reply's own; no value says why: a time-out, or a reply that is no
         // reading, kept as it came.
+        const bool last = i + 1 == lines.size();
         const bool holds = value.isNull()
                                ? !json.value(QStringLiteral("mark")).toString().isEmpty() &&
-                                     (reading.isEmpty() || (reading == meant->text && !counted))
+                                     ((reading.isEmpty() && last && log.exitCode == 4) ||
+                                      (reading == meant->text && !counted))
                                : counted && value.toDouble() == *counted && reading == meant->text;
         if (!holds)
             return QStringLiteral("log line %1 is not the reply \"%2\"")
