@@ -49,6 +49,12 @@ public:
         return 0;
     }
     int OutputPending(int) override { return 0; }
+    int InputPending(int) override {
+        qsizetype arrived = m_next;
+        while (arrived < m_arrivals.size() && m_arrivals.at(arrived).at <= m_elapsed)
+            ++arrived;
+        return int(arrived - m_next);
+    }
     quint32 TakeLineErrors(int) override { return 0; }
 
 private:

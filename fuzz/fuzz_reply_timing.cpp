@@ -74,7 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (result == 1) {
             Check(protocol.ReplyComplete == 1);
             Check(!ReplyKinds::IsStray(ReplyKinds::AskedBy(command), reply));
-            Check(serial.InStep() || command.contains(QLatin1Char('\r')));
+            // Nothing owed after the answer to a single line, nor out of step: only bytes that
+            // came unasked keep the line from being in step.
+            if (!command.contains(QLatin1Char('\r')) && port.InputPending(serial.ComHandle) == 0)
+                Check(serial.InStep());
         }
         const bool identityFirst = !inStep && ReplyKinds::AskedBy(command) != ReplyKind::Identity;
         if (identityFirst) {

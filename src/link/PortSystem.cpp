@@ -99,6 +99,11 @@ int TermiosPortSystem::OutputPending(int fd) {
     return ::ioctl(fd, TIOCOUTQ, &pending) == 0 ? pending : -1;
 }
 
+int TermiosPortSystem::InputPending(int fd) {
+    int pending = 0;
+    return ::ioctl(fd, FIONREAD, &pending) == 0 ? pending : 0;
+}
+
 quint32 TermiosPortSystem::TakeLineErrors(int fd) {
     serial_icounter_struct now{};
     if (!ReadCounters(fd, now))

@@ -36,6 +36,11 @@ public:
     virtual short Wait(int fd, short events, int timeoutMs) = 0;
     // Bytes still in the output queue; -1 when the driver cannot tell.
     virtual int OutputPending(int fd) = 0;
+    // Bytes received and not read yet; 0 when the driver cannot tell.
+    virtual int InputPending(int fd) {
+        Q_UNUSED(fd);
+        return 0;
+    }
     // The line-error word (overrun, parity, framing, break bits) gathered since the last call;
     // reading it clears it.
     virtual quint32 TakeLineErrors(int fd) = 0;
@@ -51,6 +56,7 @@ public:
     qint64 Read(int fd, char *data, qint64 size) override;
     short Wait(int fd, short events, int timeoutMs) override;
     int OutputPending(int fd) override;
+    int InputPending(int fd) override;
     quint32 TakeLineErrors(int fd) override;
 
 private:

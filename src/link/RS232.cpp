@@ -226,8 +226,10 @@ void RS232::ReplyTaken() {
         --m_repliesOwed;
 }
 
-bool RS232::InStep() const {
-    return m_repliesOwed == 0 && !OutOfStep();
+bool RS232::InStep() {
+    if (m_repliesOwed != 0 || OutOfStep())
+        return false;
+    return ComHandle < 0 || m_system.InputPending(ComHandle) == 0;
 }
 
 bool RS232::OutOfStep() const {

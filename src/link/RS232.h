@@ -47,10 +47,11 @@ public:
                             qint16 &ReplyComplete);
     // The reply just read answered the oldest line owed one.
     void ReplyTaken();
-    // True when the next reply answers the next line sent: the instrument owes nothing, and no
-    // reply on this port has missed its time-out or been cut by a line error since the last
-    // resynchronisation (whatever opening it was in).
-    bool InStep() const;
+    // True when the next reply answers the next line sent: the instrument owes nothing, nothing
+    // has come that no line asked for (a reply sent twice, an extra DC1), and no reply on this
+    // port has missed its time-out or been cut by a line error since the last resynchronisation
+    // (whatever opening it was in).
+    bool InStep();
     // The reply just read answered the first line of the last command sent, and every reply
     // before it has been dropped: the line is in step, owing the answers to that command's
     // further lines.

@@ -96,6 +96,9 @@ private slots:
     void hangUpMidReplyGivesIoErrorAtOnce();
     void deadlineHoldsAfterHangUp();
     void drainThatCannotFinishIsBounded();
+    void shorterReplyTimeOut();
+    void replyTimeOutFromTheEnvironment_data();
+    void replyTimeOutFromTheEnvironment();
 
 private:
     QString Transact(RS232 &serial, const QString &command, qint16 *complete = nullptr);
@@ -487,6 +490,45 @@ void Rs232Test::drainThatCannotFinishIsBounded() {
     // The line's own time (3 bytes, about 6 ms) plus 2 s, then it gives up.
     QVERIFY2(elapsed >= 2000, qPrintable(QString::number(elapsed)));
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+}
+
+void Rs232Test::shorterReplyTimeOut() {
+    // A reply that takes a second: late for a time-out of 300 ms, in time for the usual one.
+    m_simulator->SetReplyDelayMs(1000);
+    m_simulator->QueueReadings({QStringLiteral("1.2345 V")});
+    m_serial->SetReplyTimeoutMs(300);
+    QCOMPARE(m_serial->SendLine(QStringLiteral("S?")), quint32(0));
+    qint16 complete = -7;
+    QString reply;
+    QCOMPARE(m_serial->ReadReply(reply, complete), quint32(0));
+    QCOMPARE(complete, qint16(-7));
+    m_serial->SetReplyTimeoutMs(RS232::ReplyTimeoutMs);
+    QCOMPARE(m_serial->ReadReply(reply, complete), quint32(0));
+    QCOMPARE(complete, qint16(1));
+    QCOMPARE(reply, QStringLiteral("1.2345 V"));
+}
+
+void Rs232Test::replyTimeOutFromTheEnvironment_data() {
+    QTest::addColumn<QByteArray>("value"); // empty: not set
+    QTest::addColumn<int>("timeoutMs");
+
+    QTest::newRow("not set") << QByteArray() << RS232::ReplyTimeoutMs;
+    QTest::newRow("milliseconds") << QByteArray("250") << 250;
+    QTest::newRow("zero") << QByteArray("0") << RS232::ReplyTimeoutMs;
+    QTest::newRow("negative") << QByteArray("-40") << RS232::ReplyTimeoutMs;
+    QTest::newRow("no number") << QByteArray("soon") << RS232::ReplyTimeoutMs;
+}
+
+void Rs232Test::replyTimeOutFromTheEnvironment() {
+    QFETCH(QByteArray, value);
+    const char *name = "AMPELIO_REPLY_TIMEOUT_MS";
+    if (value.isEmpty())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+    const int timeoutMs = RS232::ReplyTimeoutMsFromEnvironment();
+    qunsetenv(name);
+    QTEST(timeoutMs, "timeoutMs");
 }
 
 int main(int argc, char *argv[]) {

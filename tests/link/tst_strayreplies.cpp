@@ -56,6 +56,8 @@ private slots:
     void closeWaitsOneReplyTimeForOwedReplies_data();
     void closeWaitsOneReplyTimeForOwedReplies();
     void resynchronisationThatTimesOutFailsTheCommand();
+    void unaskedRepliesPutTheLineOutOfStep_data();
+    void unaskedRepliesPutTheLineOutOfStep();
     void onlyTheTransactionReadsReplies();
 
 private:
@@ -126,8 +128,9 @@ void StrayRepliesTest::ExpectOwnReadings(int count) {
 
 void StrayRepliesTest::DelayReplyAfter(const QByteArray &line, int delayMs) {
     // The instrument takes a line's delay when it comes to it: the one after line gets it.
-    m_simulator->SetCommandObserver([this, line, delayMs](const ReceivedCommand &command) {
-        m_simulator->SetReplyDelayMs(command.line == line ? delayMs : 0);
+    Kv5270Simulator *simulator = m_simulator.get();
+    simulator->SetCommandObserver([simulator, line, delayMs](const ReceivedCommand &command) {
+        simulator->SetReplyDelayMs(command.line == line ? delayMs : 0);
     });
 }
 
@@ -243,9 +246,15 @@ void StrayRepliesTest::lateReplyIsNeverALaterAnswer() {
     Close();
     QCOMPARE(Said(QStringLiteral("1 stray reply from the instrument was dropped")), 1);
     QCOMPARE(m_prompts.Messages(), QStringList{TimeOutBox});
-    // Back in step by the identity query: the opening's own, or one sent first.
-    const QStringList sixReadings(6, QStringLiteral("S?"));
-    QCOMPARE(Received(), QStringList({"I?", command, "I?"}) + sixReadings);
+    // Back in step by identity queries (the opening's own, or one sent first; one more when
+    // the late reply was itself an identity) before any reading was asked for.
+    const QStringList received = Received();
+    const qsizetype firstReading = received.indexOf(QStringLiteral("S?"), 2);
+    QVERIFY(firstReading >= 3);
+    QCOMPARE(received.first(2), (QStringList{"I?", command}));
+    QCOMPARE(received.mid(2, firstReading - 2),
+             QStringList(firstReading - 2, QStringLiteral("I?")));
+    QCOMPARE(received.mid(firstReading), QStringList(6, QStringLiteral("S?")));
 }
 
 void StrayRepliesTest::lateSecondReplyOfACommandHoldingACr_data() {
@@ -340,6 +349,40 @@ void StrayRepliesTest::resynchronisationThatTimesOutFailsTheCommand() {
     m_simulator->SetReplying(true);
     ExpectOwnReadings(3);
     QCOMPARE(Received().mid(3), (QStringList{"I?", "S?", "S?", "S?"}));
+}
+
+void StrayRepliesTest::unaskedRepliesPutTheLineOutOfStep_data() {
+    QTest::addColumn<QByteArray>("replies"); // to "M?"
+    QTest::addColumn<QString>("told");
+
+    const QString one = QStringLiteral("1 stray reply from the instrument was dropped");
+    QTest::newRow("extra DC1") << QByteArray("DC BEEP-ON\x11\x11") << one;
+    QTest::newRow("extra reply of no known form") << QByteArray("DC BEEP-ON\x11OK\x11") << one;
+    QTest::newRow("the same reply twice") << QByteArray("DC BEEP-ON\x11"
+                                                        "DC BEEP-ON\x11")
+                                          << one;
+    // Its end is not known: it runs into the identity's reply, which still names the instrument.
+    QTest::newRow("part of an extra reply") << QByteArray("DC BEEP-ON\x11OK") << QString();
+}
+
+void StrayRepliesTest::unaskedRepliesPutTheLineOutOfStep() {
+    QFETCH(QByteArray, replies);
+    QFETCH(QString, told);
+
+    QCOMPARE(Open(), qint16(1));
+    m_simulator->QueueRawReplies({replies});
+    QString reply;
+    QCOMPARE(m_protocol->Transact(QStringLiteral("M?"), reply), qint16(1));
+    QCOMPARE(reply, QStringLiteral("DC BEEP-ON"));
+    // What came after the answer is there before the next command goes out.
+    QTRY_VERIFY(BytesWaiting() > 0);
+    ExpectOwnReadings(6);
+    Close();
+    QCOMPARE(m_window.status.filter(QStringLiteral("stray")),
+             told.isEmpty() ? QStringList() : QStringList{told});
+    const QStringList sixReadings(6, QStringLiteral("S?"));
+    QCOMPARE(Received(), QStringList({"I?", "M?", "I?"}) + sixReadings);
+    QVERIFY(m_prompts.shown.isEmpty());
 }
 
 // Every reply reaches the program through the transaction, which tells answers from stray
