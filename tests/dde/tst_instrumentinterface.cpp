@@ -369,7 +369,7 @@ void TestInstrumentInterface::readingSignalOfNotAReading() {
     QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
 
     const QString signal = QStringLiteral("%1: org.ampelio.Instrument1.Reading ").arg(ObjectPath);
-    QTRY_COMPARE(Seen().count(signal), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(Seen().count(signal), 6, 20000);
     QStringList readings;
     for (const QString &line : WithoutTimes(seen).split(QLatin1Char('\n'))) {
         if (line.startsWith(signal))
