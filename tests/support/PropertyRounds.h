@@ -1,13 +1,12 @@
 // Rounds of a property test over random schedules: how many (AMPELIO_PROPERTY_ROUNDS, else the
-// suite's own small number) and from which seed (AMPELIO_PROPERTY_SEED repeats a run; else each
-// run takes fresh seeds, so that runs explore new schedules). A failure names its seed.
+// suite's own small number) and from which seed (AMPELIO_PROPERTY_SEED, else 1, so that the
+// suite gives the same verdict run after run; CI picks fresh seeds). A failure names its seed.
 #pragma once
 
 #include "Kv5270Simulator.h"
 
 #include <QByteArray>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -33,7 +32,7 @@ inline int Count(int inSuite) {
 inline quint32 FirstSeed() {
     bool ok = false;
     const quint32 seed = qEnvironmentVariable("AMPELIO_PROPERTY_SEED").toUInt(&ok);
-    return ok ? seed : QRandomGenerator::global()->generate() % 1000000;
+    return ok ? seed : 1;
 }
 
 // Runs every round (round gives the first broken promise of its seed's schedule with an account
