@@ -100,10 +100,14 @@ QString WindowPropertyTest::OneShots(ProgramFixture &f, QRandomGenerator &plan,
     for (int i = 0; i < count; ++i) {
         const QStringList before = f.ListLines();
         const qsizetype boxes = f.prompts.shown.size();
+        const int queries = PropertyRounds::Received(f.simulator);
         f.ClickRun();
-        // An opening that found the instrument leaves the line in step: the query goes out.
-        const bool asked = f.Window().StatusLines().contains(QStringLiteral("Instrument present"));
-        m_queries += asked ? 1 : 0;
+        // Counted on the line: after stray bytes the link resynchronises first, and a
+        // resynchronisation that times out sends no query.
+        m_queries = PropertyRounds::Received(f.simulator);
+        const bool asked = m_queries == queries + 1;
+        if (m_queries > queries + 1)
+            return QStringLiteral("a one-shot that asked %1 times").arg(m_queries - queries);
         const QStringList lines = f.ListLines();
         const QStringList shown = f.prompts.Messages().mid(boxes);
         m_journal << QStringLiteral("one-shot: %1 | %2 | %3")
@@ -150,9 +154,11 @@ QString WindowPropertyTest::Series(ProgramFixture &f, QList<SentReply> &meant) {
     f.Entry("ZCompteMesures")->setText(QStringLiteral("4"));
     f.Entry("ZTemps2Mesures")->setText(QStringLiteral("1"));
     const qsizetype boxes = f.prompts.shown.size();
+    m_queries = PropertyRounds::Received(f.simulator);
     f.ClickRun();
     if (!QTest::qWaitFor([&] { return f.program->AcqState().AcqRunning == 0; }, 60000))
         return QStringLiteral("the series did not end");
+    const int asked = PropertyRounds::Received(f.simulator) - m_queries;
     const QStringList shown = f.prompts.Messages().mid(boxes);
     // The list is replaced at the series' first reading, and then shows it in its title.
     const bool took = f.Child<QLabel>("TitreMesure")->text().contains(QLatin1String(", s)"));
@@ -172,8 +178,10 @@ QString WindowPropertyTest::Series(ProgramFixture &f, QList<SentReply> &meant) {
     const bool cut = !failures.isEmpty();
     if (cut && failures != QStringList{FailureBoxes.first(), SeriesFailedBox})
         return QStringLiteral("a series cut short, and not said so");
-    if (cut ? lines.size() >= 4 : lines.size() != 4)
-        return QStringLiteral("a series of %1 lines").arg(lines.size());
+    // Each tick asks once; the one that failed may have asked too.
+    if ((cut ? lines.size() >= 4 : lines.size() != 4) || asked < lines.size() ||
+        asked > lines.size() + (cut ? 1 : 0))
+        return QStringLiteral("a series of %1 lines for %2 queries").arg(lines.size()).arg(asked);
     for (int i = 0; i < lines.size(); ++i) {
         const std::optional<SentReply> reply =
             PropertyRounds::Meant(f.simulator, "S?", m_queries + 1 + i);
@@ -188,8 +196,6 @@ QString WindowPropertyTest::Series(ProgramFixture &f, QList<SentReply> &meant) {
                 .arg(lines.at(i), reply->text, expected);
         }
     }
-    // Each tick asks once; the one that failed did too.
-    m_queries += int(lines.size()) + (cut ? 1 : 0);
     return QString();
 }
 

@@ -30,11 +30,10 @@ private:
     QString Round(quint32 seed);
     QString Poke(ProgramFixture &f, DdeClient &client);
     QString Measure(ProgramFixture &f, DdeClient &client);
-    // The reply to the query the last call made, when it made one.
-    std::optional<SentReply> Asked(ProgramFixture &f);
-
-    // "S?" lines the program sent so far in this round.
-    int m_queries = 0;
+    // The reply to the query a call made, when it made one (counted on the line: after stray
+    // bytes the link resynchronises first, and one that times out sends no query); queries
+    // counts those before the call.
+    static std::optional<SentReply> Asked(ProgramFixture &f, int queries);
     QStringList m_journal;
 };
 
@@ -54,7 +53,6 @@ QString TrustPropertyTest::Round(quint32 seed) {
     f.program->Serial().SetReplyTimeoutMs(PropertyRounds::ReplyTimeoutMs);
     DdeClient client(QStringLiteral("trust-client-%1").arg(seed));
     QRandomGenerator plan(seed);
-    m_queries = 0;
     m_journal.clear();
     QString broken;
     for (int call = 0; call < 10 && broken.isEmpty(); ++call)
@@ -66,19 +64,20 @@ QString TrustPropertyTest::Round(quint32 seed) {
            PropertyRounds::Account(f.simulator.SentReplies());
 }
 
-std::optional<SentReply> TrustPropertyTest::Asked(ProgramFixture &f) {
-    // An opening that found the instrument leaves the line in step: the query goes out.
-    if (!f.Window().StatusLines().contains(QStringLiteral("Instrument present")))
+std::optional<SentReply> TrustPropertyTest::Asked(ProgramFixture &f, int queries) {
+    const int ordinal = PropertyRounds::Received(f.simulator);
+    if (ordinal != queries + 1)
         return std::nullopt;
-    return PropertyRounds::Meant(f.simulator, "S?", ++m_queries);
+    return PropertyRounds::Meant(f.simulator, "S?", ordinal);
 }
 
 QString TrustPropertyTest::Poke(ProgramFixture &f, DdeClient &client) {
     const QStringList before = f.ListLines();
+    const int queries = PropertyRounds::Received(f.simulator);
     const QString reply = client.PokeRequest(QStringLiteral("KV5270 S?"));
     const QStringList lines = f.ListLines();
     m_journal << QStringLiteral("poke: \"%1\" | %2").arg(reply, lines.mid(before.size()).join(';'));
-    const std::optional<SentReply> meant = Asked(f);
+    const std::optional<SentReply> meant = Asked(f, queries);
     if (lines.size() == before.size()) {
         // Nothing measured: the opening or the reading failed.
         return reply == QStringLiteral("ERR 02") ? QString()
@@ -94,6 +93,7 @@ QString TrustPropertyTest::Poke(ProgramFixture &f, DdeClient &client) {
 
 QString TrustPropertyTest::Measure(ProgramFixture &f, DdeClient &client) {
     const QStringList before = f.ListLines();
+    const int queries = PropertyRounds::Received(f.simulator);
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.ampelio.Ampelio"), QStringLiteral("/org/ampelio/Ampelio"),
         QStringLiteral("org.ampelio.Instrument1"), QStringLiteral("Measure"));
@@ -108,9 +108,9 @@ QString TrustPropertyTest::Measure(ProgramFixture &f, DdeClient &client) {
                                        .arg(out.value(0).toDouble())
                                        .arg(out.value(1).toString(), out.value(2).toString()),
                           lines.mid(before.size()).join(';'));
-    const std::optional<SentReply> meant = Asked(f);
+    const std::optional<SentReply> meant = Asked(f, queries);
     if (!meant) {
-        // The opening failed: no instrument, or no identity in time.
+        // No query went out: no instrument, or no identity in time.
         return failed && (answer.errorName() == NoInstrument || answer.errorName() == Timeout) &&
                        lines == before
                    ? QString()
