@@ -193,6 +193,38 @@ void Kv5270Simulator::QueueReadings(const QStringList &readings) {
     m_panel.QueueReadings(readings);
 }
 
+void Kv5270Simulator::SetCountingReadings(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_counting = on;
+    m_readingCount = 0;
+}
+
+void Kv5270Simulator::SetFaultSchedule(quint32 seed, int percent, int replyTimeoutMs) {
+    std::lock_guard lock(m_mutex);
+    m_faults.SetSchedule(seed, percent);
+    m_faults.SetReplyTimeoutMs(replyTimeoutMs);
+}
+
+void Kv5270Simulator::SetFaultKinds(const QList<ReplyFault> &kinds) {
+    std::lock_guard lock(m_mutex);
+    m_faults.SetKinds(kinds);
+}
+
+void Kv5270Simulator::QueueFaults(const QList<ReplyFault> &faults) {
+    std::lock_guard lock(m_mutex);
+    m_faults.Queue(faults);
+}
+
+QList<SentReply> Kv5270Simulator::SentReplies() const {
+    std::lock_guard lock(m_mutex);
+    return m_sentReplies;
+}
+
+void Kv5270Simulator::SetReplyObserver(std::function<void(const SentReply &)> observer) {
+    std::lock_guard lock(m_mutex);
+    m_replyObserver = std::move(observer);
+}
+
 void Kv5270Simulator::QueueRawReplies(const QList<QByteArray> &replies) {
     std::lock_guard lock(m_mutex);
     m_rawReplies += replies;
@@ -217,6 +249,7 @@ void Kv5270Simulator::ClearRecords() {
     std::lock_guard lock(m_mutex);
     m_commands.clear();
     m_received.clear();
+    m_sentReplies.clear();
 }
 
 bool Kv5270Simulator::WaitForCommands(int count, int timeoutMs) const {
@@ -268,13 +301,16 @@ void Kv5270Simulator::Serve() {
             return;
         if (m_stopping)
             return;
+        m_busy = true;
         // Closes first: one that came before a command is dealt with before its reply.
         if (entries[2].revents & POLLIN)
             ReleaseAbandonedExclusiveHold();
         char buffer[256];
         const ssize_t count = ::read(m_master, buffer, sizeof buffer);
-        if (count <= 0)
+        if (count <= 0) {
+            m_busy = false;
             continue;
+        }
         const Clock::time_point readAt = Clock::now();
         bool paced;
         {
@@ -293,7 +329,13 @@ void Kv5270Simulator::Serve() {
             line.clear();
             lineFree = std::max(lineFree, Clock::now());
         }
+        m_busy = false;
     }
+}
+
+bool Kv5270Simulator::Idle() const {
+    int unread = 0;
+    return !m_busy && m_master >= 0 && ::ioctl(m_master, FIONREAD, &unread) == 0 && unread == 0;
 }
 
 void Kv5270Simulator::HandleCommand(const QByteArray &line, Clock::time_point arrival) {
@@ -302,44 +344,78 @@ void Kv5270Simulator::HandleCommand(const QByteArray &line, Clock::time_point ar
     const ReceivedCommand received{line, arrival};
     bool replying, paced, hangUp;
     int delayMs;
-    QByteArray reply;
+    SentReply sent;
+    QList<ReplyPiece> pieces;
     std::function<void(const ReceivedCommand &)> observer;
+    std::function<void(const SentReply &)> replyObserver;
     {
         std::lock_guard lock(m_mutex);
         m_commands.append(received);
         observer = m_observer;
+        replyObserver = m_replyObserver;
         replying = m_replying;
         paced = m_pacing;
         delayMs = m_replyDelayMs;
         hangUp = m_hangupAfter >= 0 && m_answered >= m_hangupAfter;
         ++m_answered;
-        if (replying)
-            reply = ReplyBytes(line, m_dc1, m_noisy);
+        if (replying) {
+            pieces = PlanReply(line, sent);
+            m_sentReplies.append(sent);
+        }
     }
     m_commandArrived.notify_all();
     if (observer)
         observer(received);
     if (!replying && !hangUp)
         return;
+    if (replyObserver)
+        replyObserver(sent);
     // One command at a time, as the instrument works: the reply to a line that came with
     // another begins once the reply before it is out, after the same delay.
-    const auto start = std::max(arrival, m_replyEnd) + std::chrono::milliseconds(delayMs);
+    auto at = std::max(arrival, m_replyEnd) + std::chrono::milliseconds(delayMs);
     if (hangUp) {
         // Half the reply, then the line goes dead.
-        SendReply(reply.left(reply.size() / 2), start, paced);
+        QByteArray reply;
+        for (const ReplyPiece &piece : pieces)
+            reply += piece.bytes;
+        SendReply(reply.left(reply.size() / 2), at, paced);
         HangUp();
         return;
     }
-    SendReply(reply, start, paced);
-    m_replyEnd =
-        paced ? std::chrono::time_point_cast<Clock::duration>(start + ByteTime * reply.size())
-              : Clock::now();
+    for (const ReplyPiece &piece : pieces) {
+        at += piece.pause;
+        if (!SendReply(piece.bytes, at, paced))
+            return;
+        at = paced
+                 ? std::chrono::time_point_cast<Clock::duration>(at + ByteTime * piece.bytes.size())
+                 : Clock::now();
+    }
+    m_replyEnd = at;
 }
 
-QByteArray Kv5270Simulator::ReplyBytes(const QByteArray &line, bool dc1, bool noisy) {
-    if (!m_rawReplies.isEmpty())
-        return m_rawReplies.takeFirst();
-    QByteArray text = m_panel.Execute(QString::fromLatin1(line)).toLatin1();
+QList<ReplyPiece> Kv5270Simulator::PlanReply(const QByteArray &line, SentReply &sent) {
+    sent.command = line;
+    if (!m_rawReplies.isEmpty()) {
+        const QByteArray raw = m_rawReplies.takeFirst();
+        sent.text = QString::fromLatin1(raw);
+        return {{std::chrono::milliseconds(0), raw}};
+    }
+    const bool query = line == "S?";
+    QString text = m_counting && query
+                       ? QString::number(++m_readingCount) + QStringLiteral(".000 V")
+                       : m_panel.Execute(QString::fromLatin1(line));
+    if (query)
+        m_lastReading = text;
+    sent.fault = m_faults.Next();
+    if (sent.fault == ReplyFault::Garbage)
+        text = m_faults.Garbage();
+    sent.text = text;
+    const QByteArray stray =
+        sent.fault == ReplyFault::Foreign ? StrayAnswer(line, m_dc1) : QByteArray();
+    return m_faults.Pieces(sent.fault, ReplyBytes(text.toLatin1(), m_dc1, m_noisy), stray);
+}
+
+QByteArray Kv5270Simulator::ReplyBytes(QByteArray text, bool dc1, bool noisy) {
     if (noisy) {
         // Bytes below 32 that a receiver must drop, the line ends of a chatty instrument among
         // them.
@@ -350,6 +426,18 @@ QByteArray Kv5270Simulator::ReplyBytes(const QByteArray &line, bool dc1, bool no
     if (dc1)
         text.append(Dc1);
     return text;
+}
+
+QByteArray Kv5270Simulator::StrayAnswer(const QByteArray &line, bool dc1) {
+    static const QByteArrayList stateQueries = {"F?", "M?", "R?", "D?"};
+    QStringList answers;
+    if (line != "I?")
+        answers << m_panel.Execute(QStringLiteral("I?"));
+    if (!stateQueries.contains(line))
+        answers << m_panel.Execute(QStringLiteral("F?"));
+    if (line != "S?")
+        answers << (m_lastReading.isEmpty() ? QStringLiteral("0.000 V") : m_lastReading);
+    return ReplyBytes(answers.at(m_faults.Pick(int(answers.size()))).toLatin1(), dc1, false);
 }
 
 bool Kv5270Simulator::SendReply(const QByteArray &bytes, Clock::time_point start, bool paced) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Kv5270Panel.h"
+#include "ReplyFaults.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,6 +22,14 @@ struct ReceivedCommand {
     QByteArray line; // the bytes before the CR
     // When the CR would have arrived over the line (with pacing), else when it was read.
     std::chrono::steady_clock::time_point time;
+};
+
+// A reply as the simulator meant it: the command it answers, the text that stands for the answer
+// (a reading for "S?", the garbage that replaced it) and the fault it was sent with.
+struct SentReply {
+    QByteArray command;
+    QString text;
+    ReplyFault fault = ReplyFault::None;
 };
 
 class Kv5270Simulator {
@@ -62,12 +71,29 @@ public:
     // Exact bytes for the replies to the next commands, whatever they are: nothing is added,
     // not even the DC1, and the panel does not act on those commands.
     void QueueRawReplies(const QList<QByteArray> &replies);
+    // The n-th "S?" from now on is answered "n.000 V", so that a number tells which query it
+    // answers (the count goes on across the faults).
+    void SetCountingReadings(bool on);
+    // Hostile replies: each gets a fault with the chance of percent in a hundred, from a schedule
+    // seeded with seed; late ones miss replyTimeoutMs by up to 2 s more.
+    void SetFaultSchedule(quint32 seed, int percent, int replyTimeoutMs);
+    // The kinds of fault the schedule draws from; all of them unless told.
+    void SetFaultKinds(const QList<ReplyFault> &kinds);
+    // Faults for the next replies, whatever the schedule says.
+    void QueueFaults(const QList<ReplyFault> &faults);
+    // Every reply meant since the last ClearRecords, in order.
+    QList<SentReply> SentReplies() const;
+    // Called on the serving thread for every reply, before its first byte goes out.
+    void SetReplyObserver(std::function<void(const SentReply &)> observer);
     // A copy of the front panel as it is now.
     Kv5270Panel Panel() const;
 
     QList<ReceivedCommand> Commands() const;
     QByteArray ReceivedBytes() const;
     void ClearRecords();
+    // True when every byte sent to the instrument so far has been read and answered in full:
+    // what a process left on the line has then reached the records.
+    bool Idle() const;
     // Waits until at least count commands are recorded; false after timeoutMs.
     bool WaitForCommands(int count, int timeoutMs) const;
     // Called on the serving thread for every command line received.
@@ -80,7 +106,12 @@ private:
 
     void Serve();
     void HandleCommand(const QByteArray &line, Clock::time_point arrival);
-    QByteArray ReplyBytes(const QByteArray &line, bool dc1, bool noisy);
+    // The reply to line and the pieces it goes out in, by the fault drawn for it.
+    QList<ReplyPiece> PlanReply(const QByteArray &line, SentReply &sent);
+    static QByteArray ReplyBytes(QByteArray text, bool dc1, bool noisy);
+    // What a foreign fault sends before the reply to line: another command's answer, of a
+    // kind the line's own command never gives.
+    QByteArray StrayAnswer(const QByteArray &line, bool dc1);
     bool SendReply(const QByteArray &bytes, Clock::time_point start, bool paced);
     bool WaitUntil(Clock::time_point deadline);
     bool WriteAll(const char *data, qsizetype size);
@@ -99,6 +130,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_hungUp{false};
+    // While the serving thread takes bytes and answers them.
+    std::atomic<bool> m_busy{false};
     // When the last reply was out; the serving thread's own.
     Clock::time_point m_replyEnd;
 
@@ -113,6 +146,12 @@ private:
     int m_hangupAfter = -1;
     int m_answered = 0;
     QList<QByteArray> m_rawReplies;
+    ReplyFaults m_faults;
+    bool m_counting = false;
+    int m_readingCount = 0;
+    QString m_lastReading;
+    QList<SentReply> m_sentReplies;
+    std::function<void(const SentReply &)> m_replyObserver;
     QList<ReceivedCommand> m_commands;
     QByteArray m_received;
     std::function<void(const ReceivedCommand &)> m_observer;

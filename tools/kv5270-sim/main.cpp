@@ -57,8 +57,39 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption steady(
         QStringLiteral("steady"),
         QStringLiteral("Give each function's input exactly, without the slow drift and noise."));
-    parser.addOptions(
-        {link, noPacing, noReply, noDc1, identity, noisy, lateMs, hangupAfter, log, steady});
+    const QCommandLineOption counting(
+        QStringLiteral("counting"),
+        QStringLiteral("Answer the n-th \"S?\" with the reading n.000 V, so that every number "
+                       "tells which query it answers."));
+    const QCommandLineOption faultSeed(
+        QStringLiteral("fault-seed"),
+        QStringLiteral("Answer as a hostile instrument: replies late (past the time-out, up to "
+                       "2 s beyond), twice, with an extra DC1, split with pauses, after another "
+                       "command's answer, or garbage, from a random schedule seeded with <n>."),
+        QStringLiteral("n"));
+    const QCommandLineOption faultPercent(
+        QStringLiteral("fault-percent"),
+        QStringLiteral("With --fault-seed: the chance of a fault per reply (default 20)."),
+        QStringLiteral("percent"), QStringLiteral("20"));
+    const QCommandLineOption faultTimeout(
+        QStringLiteral("fault-timeout-ms"),
+        QStringLiteral("With --fault-seed: the reply time-out that late replies miss "
+                       "(default 5000)."),
+        QStringLiteral("ms"), QStringLiteral("5000"));
+    const QCommandLineOption faultKinds(
+        QStringLiteral("faults"),
+        QStringLiteral(
+            "With --fault-seed: only these kinds of fault, comma-separated: late, twice, "
+            "extra-dc1, split, foreign, garbage (default all)."),
+        QStringLiteral("kinds"));
+    const QCommandLineOption replies(
+        QStringLiteral("replies"),
+        QStringLiteral("Append each reply to <file> as it goes out: its command, its fault and "
+                       "its text, separated by tabs."),
+        QStringLiteral("file"));
+    parser.addOptions({link, noPacing, noReply, noDc1, identity, noisy, lateMs, hangupAfter, log,
+                       steady, counting, faultSeed, faultPercent, faultTimeout, faultKinds,
+                       replies});
     parser.process(app);
 
     Kv5270Simulator simulator;
@@ -80,6 +111,22 @@ int main(int argc, char *argv[]) {
         if (!ok)
             parser.showHelp(2);
     }
+    simulator.SetCountingReadings(parser.isSet(counting));
+    if (parser.isSet(faultSeed)) {
+        bool seedOk = false, percentOk = false, timeoutOk = false;
+        const quint32 seed = parser.value(faultSeed).toUInt(&seedOk);
+        const int percent = parser.value(faultPercent).toInt(&percentOk);
+        const int timeoutMs = parser.value(faultTimeout).toInt(&timeoutOk);
+        if (!seedOk || !percentOk || !timeoutOk || percent < 0 || percent > 100 || timeoutMs < 1)
+            parser.showHelp(2);
+        simulator.SetFaultSchedule(seed, percent, timeoutMs);
+        if (parser.isSet(faultKinds)) {
+            const std::optional<QList<ReplyFault>> kinds = FaultsNamed(parser.value(faultKinds));
+            if (!kinds)
+                parser.showHelp(2);
+            simulator.SetFaultKinds(*kinds);
+        }
+    }
 
     QFile logFile(parser.value(log));
     if (parser.isSet(log)) {
@@ -92,6 +139,20 @@ int main(int argc, char *argv[]) {
             const double seconds = std::chrono::duration<double>(command.time - started).count();
             logFile.write(QByteArray::number(seconds, 'f', 6) + ' ' + command.line + '\n');
             logFile.flush();
+        });
+    }
+
+    QFile repliesFile(parser.value(replies));
+    if (parser.isSet(replies)) {
+        if (!repliesFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            std::fprintf(stderr, "kv5270-sim: cannot open %s\n",
+                         qPrintable(repliesFile.fileName()));
+            return 1;
+        }
+        simulator.SetReplyObserver([&repliesFile](const SentReply &reply) {
+            repliesFile.write(reply.command + '\t' + FaultName(reply.fault).toLatin1() + '\t' +
+                              reply.text.toLatin1() + '\n');
+            repliesFile.flush();
         });
     }
 
