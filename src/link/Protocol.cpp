@@ -26,15 +26,19 @@ Protocol::~Protocol() {
 }
 
 qint16 Protocol::Transact(const QString &command, QString &reply) {
-    // The instrument answers in order: once the identity's reply is in, the line is in step.
-    const bool resynchronising = !m_serial.InStep();
-    if (resynchronising && ReplyKinds::AskedBy(command) != ReplyKind::Identity) {
+    // The instrument answers in order: once the identity's reply is in, and nothing has come
+    // after it (the identity's own reply may come twice, or with an extra DC1), the line is in
+    // step. A command that is "I?" itself resynchronises on its own.
+    m_droppedReplies += m_serial.DropUnaskedReplies();
+    if (ReplyKinds::AskedBy(command) == ReplyKind::Identity)
+        return Exchange(command, !m_serial.InStep(), reply);
+    for (int round = 0; round < MaxResynchronisations && !m_serial.InStep(); ++round) {
         QString identity;
         if (Exchange(IdentityQuery, true, identity) != 1)
             return 0;
-        return Exchange(command, false, reply);
+        m_droppedReplies += m_serial.DropUnaskedReplies();
     }
-    return Exchange(command, resynchronising, reply);
+    return Exchange(command, false, reply);
 }
 
 qint16 Protocol::Exchange(const QString &command, bool resynchronising, QString &reply) {

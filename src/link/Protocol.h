@@ -49,6 +49,10 @@ public:
     void UseDoctor(const ConnectionDoctor *doctor) { m_doctor = doctor; }
 
 private:
+    // A line that keeps handing over replies nobody asked for is not chased for ever: the
+    // command then goes out, and its answer still passes the stray-reply rule.
+    static constexpr int MaxResynchronisations = 3;
+
     // Sends the command and reads its answer. resynchronising: every reply before the
     // identity is dropped, else only the stray ones.
     qint16 Exchange(const QString &command, bool resynchronising, QString &reply);

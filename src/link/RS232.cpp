@@ -232,6 +232,22 @@ bool RS232::InStep() {
     return ComHandle < 0 || m_system.InputPending(ComHandle) == 0;
 }
 
+int RS232::DropUnaskedReplies() {
+    int dropped = 0;
+    if (ComHandle < 0 || m_repliesOwed != 0 || OutOfStep())
+        return dropped;
+    while (m_system.InputPending(ComHandle) > 0) {
+        const auto deadline = m_system.Now() + milliseconds(qMin(CloseWaitMs, m_replyTimeoutMs));
+        bool ended = false;
+        if (ReceiveUntilDc1(m_system, ComHandle, deadline, nullptr, ended) != 0 || !ended) {
+            LoseStep();
+            break;
+        }
+        ++dropped;
+    }
+    return dropped;
+}
+
 bool RS232::OutOfStep() const {
     return !m_outOfStepDevice.isEmpty() && m_outOfStepDevice == m_device;
 }

@@ -9,9 +9,9 @@ constexpr QChar CarriageReturn(13);
 // Every form "M?" gives: the coupling (none in the functions without one) and the beep.
 QStringList MakeModeWords() {
     QStringList words;
-    for (const QString beep : {QStringLiteral("BEEP-ON"), QStringLiteral("BEEP-OFF")}) {
+    for (const QString &beep : {QStringLiteral("BEEP-ON"), QStringLiteral("BEEP-OFF")}) {
         words << beep;
-        for (const QString coupling :
+        for (const QString &coupling :
              {QStringLiteral("DC"), QStringLiteral("AC"), QStringLiteral("AC+DC")})
             words << coupling + QLatin1Char(' ') + beep;
     }

@@ -354,20 +354,27 @@ void StrayRepliesTest::resynchronisationThatTimesOutFailsTheCommand() {
 void StrayRepliesTest::unaskedRepliesPutTheLineOutOfStep_data() {
     QTest::addColumn<QByteArray>("replies"); // to "M?"
     QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("before"); // what goes out before the readings
 
+    // Whole replies that came unasked are dropped before the next command goes out.
     const QString one = QStringLiteral("1 stray reply from the instrument was dropped");
-    QTest::newRow("extra DC1") << QByteArray("DC BEEP-ON\x11\x11") << one;
-    QTest::newRow("extra reply of no known form") << QByteArray("DC BEEP-ON\x11OK\x11") << one;
+    const QStringList dropped = {"I?", "M?"};
+    QTest::newRow("extra DC1") << QByteArray("DC BEEP-ON\x11\x11") << one << dropped;
+    QTest::newRow("extra reply of no known form")
+        << QByteArray("DC BEEP-ON\x11OK\x11") << one << dropped;
     QTest::newRow("the same reply twice") << QByteArray("DC BEEP-ON\x11"
                                                         "DC BEEP-ON\x11")
-                                          << one;
-    // Its end is not known: it runs into the identity's reply, which still names the instrument.
-    QTest::newRow("part of an extra reply") << QByteArray("DC BEEP-ON\x11OK") << QString();
+                                          << one << dropped;
+    // Its end is not known: the line is out of step, and "I?" brings it back. The extra part
+    // runs into the identity's reply, which still names the instrument.
+    QTest::newRow("part of an extra reply")
+        << QByteArray("DC BEEP-ON\x11OK") << QString() << QStringList{"I?", "M?", "I?"};
 }
 
 void StrayRepliesTest::unaskedRepliesPutTheLineOutOfStep() {
     QFETCH(QByteArray, replies);
     QFETCH(QString, told);
+    QFETCH(QStringList, before);
 
     QCOMPARE(Open(), qint16(1));
     m_simulator->QueueRawReplies({replies});
@@ -381,7 +388,7 @@ void StrayRepliesTest::unaskedRepliesPutTheLineOutOfStep() {
     QCOMPARE(m_window.status.filter(QStringLiteral("stray")),
              told.isEmpty() ? QStringList() : QStringList{told});
     const QStringList sixReadings(6, QStringLiteral("S?"));
-    QCOMPARE(Received(), QStringList({"I?", "M?", "I?"}) + sixReadings);
+    QCOMPARE(Received(), before + sixReadings);
     QVERIFY(m_prompts.shown.isEmpty());
 }
 
