@@ -3,8 +3,9 @@
 // number of steps, one byte per step choosing its command, then the instrument's bytes in
 // chunks: a gap (25 ms units after the chunk before), a length, the bytes (2 ms apart).
 // The answer a transaction returns is never recognisably the answer to another command; stray
-// replies never stretch a transaction past its deadline (two for a line out of step: "I?", then
-// the command); a command goes out on a line out of step only after the identity's reply; the
+// replies never stretch a transaction past its deadline (one more for each "I?" that a line out
+// of step needs first, and one reply's time on the line for dropping what came unasked); a
+// command goes out on a line out of step only after the identity's reply; the
 // close waits for owed replies no longer than one reply's time.
 #include "FuzzProgramParts.h"
 #include "Protocol.h"
@@ -12,6 +13,7 @@
 #include "ReplyKinds.h"
 #include "TimedPortSystem.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -23,9 +25,12 @@ const QStringList Commands = {QStringLiteral("S?"), QStringLiteral("I?"),    QSt
                               QStringLiteral("VO"), QStringLiteral("F?\rS?")};
 constexpr int ReopenCode = 8;
 
-void Check(bool holds) {
-    if (!holds)
+// Says which promise broke before the finding is written.
+void Check(bool holds, int line = __builtin_LINE()) {
+    if (!holds) {
+        std::fprintf(stderr, "broken at line %d\n", line);
         std::abort();
+    }
 }
 
 } // namespace
@@ -79,14 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (!command.contains(QLatin1Char('\r')) && port.InputPending(serial.ComHandle) == 0)
                 Check(serial.InStep());
         }
+        // Whole replies that came unasked are dropped within one reply's time on the line, before
+        // the command and after each "I?" that brings the line back in step.
+        const auto dropping = std::chrono::milliseconds(RS232::CloseWaitMs);
         const bool identityFirst = !inStep && ReplyKinds::AskedBy(command) != ReplyKind::Identity;
         if (identityFirst) {
-            // The command went out only once the identity's reply was in.
-            Check(sent == "I?\r" || sent == "I?\r" + line);
-            Check(port.Now() - start <= 2 * deadline);
+            // The command went out only once the identity's reply was in, or once what came
+            // unasked was dropped; the "I?" are bounded.
+            const qsizetype identities = sent.count("I?\r");
+            const QByteArray resynchronisations = QByteArray("I?\r").repeated(identities);
+            Check(identities <= Protocol::MaxResynchronisations);
+            Check(sent == resynchronisations || sent == resynchronisations + line);
+            Check(port.Now() - start <= (identities + 1) * (deadline + dropping));
         } else {
             Check(sent == line);
-            Check(port.Now() - start <= deadline);
+            Check(port.Now() - start <= deadline + dropping);
         }
     }
     return 0;

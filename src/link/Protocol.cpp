@@ -32,7 +32,9 @@ qint16 Protocol::Transact(const QString &command, QString &reply) {
     m_droppedReplies += m_serial.DropUnaskedReplies();
     if (ReplyKinds::AskedBy(command) == ReplyKind::Identity)
         return Exchange(command, !m_serial.InStep(), reply);
-    for (int round = 0; round < MaxResynchronisations && !m_serial.InStep(); ++round) {
+    for (int round = 0; !m_serial.InStep(); ++round) {
+        if (round == MaxResynchronisations)
+            return 0;
         QString identity;
         if (Exchange(IdentityQuery, true, identity) != 1)
             return 0;

@@ -19,6 +19,10 @@ public:
     Protocol(const Protocol &) = delete;
     Protocol &operator=(const Protocol &) = delete;
 
+    // A line that keeps handing over replies nobody asked for is not chased for ever: when it
+    // is still out of step after this many "I?", the command fails without going out.
+    static constexpr int MaxResynchronisations = 3;
+
     // 1 when the last reply ended with DC1.
     qint16 ReplyComplete = 0;
     // 1 when the last opening found the instrument; closing the port leaves it as it is.
@@ -33,8 +37,9 @@ public:
     // Sends a command line and waits for its reply. 1 = complete reply in reply; 0 = failure
     // (line error: nothing shown; time-out: "Response time-out occurs" unless DDE is active).
     // A reply recognisably answering another command is dropped, and the answer is read on
-    // within the same time-out. On a line out of step, "I?" goes first and every reply up to
-    // the identity is dropped; a command that is "I?" itself does that on its own.
+    // within the same time-out. Whole replies that came unasked are dropped before the command
+    // goes out. On a line out of step, "I?" goes first and every reply up to the identity is
+    // dropped; a command that is "I?" itself does that on its own.
     qint16 Transact(const QString &command, QString &reply);
     // "S?": 1 = the reading is in reading; 0 = failure, reading unchanged.
     qint16 QueryMeasure(QString &reading);
@@ -49,10 +54,6 @@ public:
     void UseDoctor(const ConnectionDoctor *doctor) { m_doctor = doctor; }
 
 private:
-    // A line that keeps handing over replies nobody asked for is not chased for ever: the
-    // command then goes out, and its answer still passes the stray-reply rule.
-    static constexpr int MaxResynchronisations = 3;
-
     // Sends the command and reads its answer. resynchronising: every reply before the
     // identity is dropped, else only the stray ones.
     qint16 Exchange(const QString &command, bool resynchronising, QString &reply);

@@ -236,8 +236,9 @@ int RS232::DropUnaskedReplies() {
     int dropped = 0;
     if (ComHandle < 0 || m_repliesOwed != 0 || OutOfStep())
         return dropped;
+    // One deadline for them all: a line that keeps handing over bytes does not hold us here.
+    const auto deadline = m_system.Now() + milliseconds(qMin(CloseWaitMs, m_replyTimeoutMs));
     while (m_system.InputPending(ComHandle) > 0) {
-        const auto deadline = m_system.Now() + milliseconds(qMin(CloseWaitMs, m_replyTimeoutMs));
         bool ended = false;
         if (ReceiveUntilDc1(m_system, ComHandle, deadline, nullptr, ended) != 0 || !ended) {
             LoseStep();

@@ -53,8 +53,8 @@ public:
     // (whatever opening it was in).
     bool InStep();
     // When nothing is owed, whatever has come all the same (a reply sent twice, an extra DC1)
-    // answers no line: its replies are read and dropped, waiting at most one reply's time on the
-    // line for the end of one begun. Returns how many were dropped; a reply that does not end
+    // answers no line: its replies are read and dropped, within one reply's time on the line in
+    // all. Returns how many were dropped; a reply that does not end
     // leaves the line out of step.
     int DropUnaskedReplies();
     // The reply just read answered the first line of the last command sent, and every reply

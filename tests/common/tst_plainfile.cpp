@@ -210,7 +210,8 @@ private slots:
             QCOMPARE(bytes->size(), size);
             QVERIFY(bytes->startsWith("first\n"));
         }
-        QVERIFY2(memory.RiseBytes() < 100 << 20, QByteArray::number(memory.RiseBytes()));
+        QVERIFY2(!PeakMemory::Meaningful || memory.RiseBytes() < 100 << 20,
+                 QByteArray::number(memory.RiseBytes()));
         if (pipe)
             QVERIFY(!pipe->WasWaitedOn());
     }

@@ -197,7 +197,8 @@ void SerialPortsTest::damagedFileIsIgnored() {
     QVERIFY(memory.IsReset());
     StandardErrorCapture standardError;
     PortAssignments assignments(file);
-    QVERIFY2(memory.RiseBytes() < 100 << 20, QByteArray::number(memory.RiseBytes()));
+    QVERIFY2(!PeakMemory::Meaningful || memory.RiseBytes() < 100 << 20,
+             QByteArray::number(memory.RiseBytes()));
     if (pipe)
         QVERIFY(!pipe->WasWaitedOn());
     const QList<QByteArray> lines = standardError.Take().split('\n');

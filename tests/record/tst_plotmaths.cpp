@@ -406,7 +406,8 @@ void TestPlotMaths::plotDataInBoundedMemory() {
     QCOMPARE(data.Units().first().readings.Count(), Count / 2);
     QCOMPARE(data.Units().first().statistics.Count(), Count / 2);
     QCOMPARE(data.OverloadTimes().Count(), Count / 2);
-    QVERIFY2(memory.RiseBytes() < 100 << 20, QByteArray::number(memory.RiseBytes()));
+    QVERIFY2(!PeakMemory::Meaningful || memory.RiseBytes() < 100 << 20,
+             QByteArray::number(memory.RiseBytes()));
 }
 
 void TestPlotMaths::zoomAndPan() {

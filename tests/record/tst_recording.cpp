@@ -584,7 +584,8 @@ void TestRecording::largeFilesReadInBoundedMemory() {
     Restart();
     QCOMPARE(RecoveryQuestions(), lines.isEmpty() ? 0 : 1);
     QCOMPARE(F().ListLines(), lines);
-    QVERIFY2(memory.RiseBytes() < 100 << 20, QByteArray::number(memory.RiseBytes()));
+    QVERIFY2(!PeakMemory::Meaningful || memory.RiseBytes() < 100 << 20,
+             QByteArray::number(memory.RiseBytes()));
 }
 
 void TestRecording::killedMidSeriesGivesReadingsBack() {

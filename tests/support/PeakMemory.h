@@ -8,6 +8,14 @@
 
 class PeakMemory {
 public:
+    // Under AddressSanitizer the resident size also holds its shadow memory and the freed blocks
+    // it keeps back: a bound on it says nothing of the program's own there.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool Meaningful = false;
+#else
+    static constexpr bool Meaningful = true;
+#endif
+
     PeakMemory() {
         // "5" sets the high-water mark back to the present resident size.
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
