@@ -4,7 +4,8 @@
 // chunks: a gap (25 ms units after the chunk before), a length, the bytes (2 ms apart).
 // The answer a transaction returns is never recognisably the answer to another command; stray
 // replies never stretch a transaction past its deadline (one more for each "I?" that a line out
-// of step needs first, and one reply's time on the line for dropping what came unasked); a
+// of step needs first, one reply's time on the line for dropping what came unasked, and on a line
+// out of step the wait for late replies to the lines before); a
 // command goes out on a line out of step only after the identity's reply; the
 // close waits for owed replies no longer than one reply's time.
 #include "FuzzProgramParts.h"
@@ -88,6 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // the command and after each "I?" that brings the line back in step.
         const auto dropping = std::chrono::milliseconds(RS232::CloseWaitMs);
         const bool identityFirst = !inStep && ReplyKinds::AskedBy(command) != ReplyKind::Identity;
+        // Late replies to lines sent before this transaction are waited for at most until the
+        // last of them is LateReplyMs() past its time-out.
+        const auto lateWait = inStep ? std::chrono::milliseconds(0)
+                                     : deadline + std::chrono::milliseconds(serial.LateReplyMs());
         if (identityFirst) {
             // The command went out only once the identity's reply was in, or once what came
             // unasked was dropped; the "I?" are bounded.
@@ -95,10 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const QByteArray resynchronisations = QByteArray("I?\r").repeated(identities);
             Check(identities <= Protocol::MaxResynchronisations);
             Check(sent == resynchronisations || sent == resynchronisations + line);
-            Check(port.Now() - start <= (identities + 1) * (deadline + dropping));
+            Check(port.Now() - start <= lateWait + (identities + 1) * (deadline + dropping));
         } else {
             Check(sent == line);
-            Check(port.Now() - start <= deadline + dropping);
+            Check(port.Now() - start <= lateWait + deadline + dropping);
         }
     }
     return 0;

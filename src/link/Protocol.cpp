@@ -44,6 +44,8 @@ qint16 Protocol::Transact(const QString &command, QString &reply) {
 }
 
 qint16 Protocol::Exchange(const QString &command, bool resynchronising, QString &reply) {
+    if (resynchronising)
+        m_droppedReplies += m_serial.DropLateReplies();
     LastLineErrors = m_serial.SendLine(command);
     if (LastLineErrors != 0)
         return 0;

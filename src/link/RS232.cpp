@@ -100,7 +100,9 @@ qint16 RS232::OpenComPort(const QString &deviceName) {
         return 3;
     ComHandle = fd;
     m_device = path;
-    m_repliesOwed = 0;
+    // A device out of step keeps the lines it may still answer late; any other owes nothing.
+    if (!OutOfStep())
+        m_repliesOwed.clear();
     if (!m_system.Configure(fd)) {
         CloseComPort();
         return 1;
@@ -115,22 +117,21 @@ void RS232::CloseComPort() {
     // (the second reply of a command holding a CR, the reply to the exit's "L1"): such a reply
     // is read and dropped here, when the line is in step and the reply comes within one
     // reply's time on the line. A later one is the next opening's to drop.
-    if (m_repliesOwed > 0 && !OutOfStep()) {
+    if (!m_repliesOwed.empty() && !OutOfStep()) {
         if (m_watcher)
             m_watcher->WaitBegins();
         const auto deadline = m_system.Now() + milliseconds(qMin(CloseWaitMs, m_replyTimeoutMs));
-        while (m_repliesOwed > 0) {
+        while (!m_repliesOwed.empty()) {
             bool ended = false;
             if (ReceiveUntilDc1(m_system, ComHandle, deadline, nullptr, ended) != 0 || !ended) {
                 LoseStep();
                 break;
             }
-            --m_repliesOwed;
+            m_repliesOwed.pop_front();
         }
         if (m_watcher)
             m_watcher->WaitEnds();
     }
-    m_repliesOwed = 0;
     m_system.Close(ComHandle);
     ComHandle = -1;
     if (m_watcher)
@@ -147,11 +148,11 @@ quint32 RS232::SendLine(const QString &command) {
     // Each CR ends a command line, which the instrument answers.
     m_linesOfLastCommand = int(line.count(CarriageReturn));
     const quint32 word = WriteAndDrain(line);
-    // A line not out whole leaves what the instrument got, and so what it will answer, unknown.
+    // Owed from when the line has left. A line not out whole leaves what the instrument got, and
+    // so what it will answer, unknown: at most one reply per line.
+    m_repliesOwed.insert(m_repliesOwed.end(), m_linesOfLastCommand, m_system.Now());
     if (word != 0)
         LoseStep();
-    else
-        m_repliesOwed += m_linesOfLastCommand;
     return word;
 }
 
@@ -222,19 +223,19 @@ quint32 RS232::ReadReplyBefore(Clock::time_point deadline, QString &reply, qint1
 }
 
 void RS232::ReplyTaken() {
-    if (m_repliesOwed > 0)
-        --m_repliesOwed;
+    if (!m_repliesOwed.empty())
+        m_repliesOwed.pop_front();
 }
 
 bool RS232::InStep() {
-    if (m_repliesOwed != 0 || OutOfStep())
+    if (!m_repliesOwed.empty() || OutOfStep())
         return false;
     return ComHandle < 0 || m_system.InputPending(ComHandle) == 0;
 }
 
 int RS232::DropUnaskedReplies() {
     int dropped = 0;
-    if (ComHandle < 0 || m_repliesOwed != 0 || OutOfStep())
+    if (ComHandle < 0 || !m_repliesOwed.empty() || OutOfStep())
         return dropped;
     // One deadline for them all: a line that keeps handing over bytes does not hold us here.
     const auto deadline = m_system.Now() + milliseconds(qMin(CloseWaitMs, m_replyTimeoutMs));
@@ -249,19 +250,48 @@ int RS232::DropUnaskedReplies() {
     return dropped;
 }
 
+int RS232::DropLateReplies() {
+    int dropped = 0;
+    if (ComHandle < 0)
+        return dropped;
+    // The instrument answers in order, so the last line owed is the last to be answered.
+    const auto lateness = milliseconds(m_replyTimeoutMs + LateReplyMs());
+    bool waited = false;
+    while (!m_repliesOwed.empty()) {
+        const auto lastChance = m_repliesOwed.back() + lateness;
+        if (m_system.Now() >= lastChance)
+            break;
+        if (!waited && m_watcher)
+            m_watcher->WaitBegins();
+        waited = true;
+        bool ended = false;
+        if (ReceiveUntilDc1(m_system, ComHandle, lastChance, nullptr, ended) != 0 || !ended) {
+            LoseStep();
+            break;
+        }
+        m_repliesOwed.pop_front();
+        ++dropped;
+    }
+    if (waited && m_watcher)
+        m_watcher->WaitEnds();
+    // What has not come by now is lost.
+    m_repliesOwed.clear();
+    return dropped;
+}
+
 bool RS232::OutOfStep() const {
     return !m_outOfStepDevice.isEmpty() && m_outOfStepDevice == m_device;
 }
 
 void RS232::Resynchronised() {
     m_outOfStepDevice.clear();
-    m_repliesOwed = m_linesOfLastCommand - 1;
+    while (m_repliesOwed.size() > size_t(qMax(m_linesOfLastCommand - 1, 0)))
+        m_repliesOwed.pop_front();
 }
 
 void RS232::LoseStep() {
+    // What is owed stays: those replies may still come, late, until DropLateReplies.
     m_outOfStepDevice = m_device;
-    // Once out of step, what is owed is unknown; only a resynchronisation tells again.
-    m_repliesOwed = 0;
 }
 
 int RS232::ReplyTimeoutMsFromEnvironment() {

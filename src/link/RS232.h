@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <memory>
 
 class PortAssignments;
@@ -57,6 +58,12 @@ public:
     // all. Returns how many were dropped; a reply that does not end
     // leaves the line out of step.
     int DropUnaskedReplies();
+    // Before the "I?" that brings a line out of step back: the replies still owed to lines sent
+    // before it are read and dropped as they come, until none is owed or the last one owed is
+    // LateReplyMs() past its time-out, whichever is first. An older identity can then no longer
+    // come after the "I?" and be taken for its answer, whether it comes late or not at all (lost
+    // while the port was closed). Returns how many were dropped.
+    int DropLateReplies();
     // The reply just read answered the first line of the last command sent, and every reply
     // before it has been dropped: the line is in step, owing the answers to that command's
     // further lines.
@@ -82,6 +89,10 @@ public:
     static constexpr int ReplyTimeoutMs = 5000;
     // One reply's time on the line: 150 characters at 4800 baud take 0.31 s, begun at once.
     static constexpr int CloseWaitMs = 400;
+    // A reply that missed its time-out may still come for this share of the time-out more
+    // (2 s of 5 s); a later one counts as lost.
+    static constexpr int LateReplyPercent = 40;
+    int LateReplyMs() const { return m_replyTimeoutMs * LateReplyPercent / 100; }
 
 private:
     quint32 WriteAndDrain(const QByteArray &line);
@@ -99,9 +110,10 @@ private:
     // replies may still be on their way there that answer no line sent since.
     QString m_device;
     QString m_outOfStepDevice;
-    // Replies the instrument owes for the lines sent while in step: one per command line (a
-    // command may hold CRs of its own, each ending a line), less one per answer taken.
-    int m_repliesOwed = 0;
+    // When each line still owed a reply went out, oldest first: one per command line (a command
+    // may hold CRs of its own, each ending a line), less one per reply read. Kept while the line
+    // is out of step, across openings of its device, for DropLateReplies.
+    std::deque<PortSystem::Clock::time_point> m_repliesOwed;
     // Command lines in the last command sent.
     int m_linesOfLastCommand = 0;
 };

@@ -56,6 +56,8 @@ private slots:
     void closeWaitsOneReplyTimeForOwedReplies_data();
     void closeWaitsOneReplyTimeForOwedReplies();
     void resynchronisationThatTimesOutFailsTheCommand();
+    void lateIdentityIsNotTakenForTheNextOne();
+    void lateReplyLostWhileClosedCostsNoTimeOut();
     void unaskedRepliesPutTheLineOutOfStep_data();
     void unaskedRepliesPutTheLineOutOfStep();
     void onlyTheTransactionReadsReplies();
@@ -349,6 +351,38 @@ void StrayRepliesTest::resynchronisationThatTimesOutFailsTheCommand() {
     m_simulator->SetReplying(true);
     ExpectOwnReadings(3);
     QCOMPARE(Received().mid(3), (QStringList{"I?", "S?", "S?", "S?"}));
+}
+
+void StrayRepliesTest::lateIdentityIsNotTakenForTheNextOne() {
+    // An opening's identity comes only once the next opening has begun, whose own "I?" is
+    // answered with garbage: the older identity must not stand for the newer one, or the
+    // garbage would be read as the first reading.
+    QCOMPARE(Open(), qint16(1));
+    Close();
+    m_simulator->SetReplyDelayMs(TimeoutMs + 500);
+    QCOMPARE(Open(), qint16(0));
+    m_simulator->SetReplyDelayMs(0);
+    m_simulator->QueueRawReplies({Replies({"garbage"})});
+    QCOMPARE(Open(), qint16(0));
+    QCOMPARE(m_prompts.Messages(), (QStringList{TimeOutBox, TimeOutBox}));
+    QCOMPARE(Open(), qint16(1));
+    ExpectOwnReadings(3);
+    QCOMPARE(Received(), (QStringList{"I?", "I?", "I?", "I?", "S?", "S?", "S?"}));
+}
+
+void StrayRepliesTest::lateReplyLostWhileClosedCostsNoTimeOut() {
+    // A reply that comes while the port is closed is lost: the next opening waits for it only
+    // so long, then takes its own identity.
+    QCOMPARE(Open(), qint16(1));
+    m_simulator->SetReplyDelayMs(TimeoutMs + 300);
+    QString reading;
+    QCOMPARE(m_protocol->QueryMeasure(reading), qint16(0));
+    Close();
+    m_simulator->SetReplyDelayMs(0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_simulator->Idle(), 10000);
+    QCOMPARE(Open(), qint16(1));
+    ExpectOwnReadings(2);
+    QCOMPARE(m_prompts.Messages(), QStringList{TimeOutBox});
 }
 
 void StrayRepliesTest::unaskedRepliesPutTheLineOutOfStep_data() {

@@ -18,8 +18,10 @@
 
 namespace PropertyRounds {
 
-// The reply time-out the property tests give the link: short, so that late replies cost little.
-constexpr int ReplyTimeoutMs = 300;
+// The reply time-out the property tests give the link: short, so that late replies cost little,
+// yet long enough that on a busy machine a late reply still comes within what the link waits for
+// (a fifth of it later, of two fifths).
+constexpr int ReplyTimeoutMs = 500;
 // The chance of a fault per reply, in percent.
 constexpr int FaultPercent = 30;
 
@@ -67,18 +69,17 @@ inline QString Run(int inSuite, const std::function<QString(quint32)> &round) {
 }
 
 // The hostile instrument of one round: counting readings, faults drawn from the seed, of the
-// kinds AMPELIO_PROPERTY_FAULTS names (as kv5270-sim --faults does; split, foreign and garbage
-// when unset), so that a run can tell which kinds break a promise.
+// kinds AMPELIO_PROPERTY_FAULTS names (as kv5270-sim --faults does; late, split, foreign and
+// garbage when unset), so that a run can tell which kinds break a promise.
 inline void MakeHostile(Kv5270Simulator &simulator, quint32 seed) {
     simulator.SetPacing(false);
     simulator.SetCountingReadings(true);
     simulator.SetFaultSchedule(seed, FaultPercent, ReplyTimeoutMs);
     // The kinds whose every schedule the link answers right, whatever the timing, unless others
     // are named. A reply sent twice or with an extra DC1 is dropped only when it is in before
-    // the next command goes out, and a chain of late replies across openings (an identity that
-    // comes after the next opening has begun) can still be taken for a later one.
-    const QString named =
-        qEnvironmentVariable("AMPELIO_PROPERTY_FAULTS", QStringLiteral("split,foreign,garbage"));
+    // the next command goes out.
+    const QString named = qEnvironmentVariable("AMPELIO_PROPERTY_FAULTS",
+                                               QStringLiteral("late,split,foreign,garbage"));
     if (const auto kinds = FaultsNamed(named))
         simulator.SetFaultKinds(*kinds);
 }

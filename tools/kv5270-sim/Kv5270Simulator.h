@@ -75,7 +75,7 @@ public:
     // answers (the count goes on across the faults).
     void SetCountingReadings(bool on);
     // Hostile replies: each gets a fault with the chance of percent in a hundred, from a schedule
-    // seeded with seed; late ones miss replyTimeoutMs by up to 2 s more.
+    // seeded with seed; late ones miss replyTimeoutMs by up to a fifth of it.
     void SetFaultSchedule(quint32 seed, int percent, int replyTimeoutMs);
     // The kinds of fault the schedule draws from; all of them unless told.
     void SetFaultKinds(const QList<ReplyFault> &kinds);

@@ -9,7 +9,9 @@ constexpr char Dc1 = 17;
 // a blank where a reading has them, and none is one.
 const char *const GarbageTexts[] = {"garbage", "1.2.3 V", "1,5 V", "nan V",
                                     "12 VV",   "-",       "V",     " #?"};
-constexpr auto LongestLateness = std::chrono::milliseconds(2000);
+// Late by up to a fifth of the time-out: within what the link waits for before it takes a reply
+// as lost.
+constexpr int LongestLatenessPercent = 20;
 
 } // namespace
 
@@ -79,7 +81,9 @@ QList<ReplyPiece> ReplyFaults::Pieces(ReplyFault fault, const QByteArray &reply,
     using std::chrono::milliseconds;
     switch (fault) {
     case ReplyFault::Late:
-        return {{milliseconds(m_timeoutMs + 1 + Pick(int(LongestLateness.count()))), reply}};
+        return {{milliseconds(m_timeoutMs + 1 +
+                              Pick(qMax(1, m_timeoutMs * LongestLatenessPercent / 100))),
+                 reply}};
     case ReplyFault::Twice:
         return {{milliseconds(0), reply}, {milliseconds(0), reply}};
     case ReplyFault::ExtraDc1:

@@ -1,5 +1,5 @@
-// A hostile instrument's ways of answering: a reply late (past the reply time-out, up to 2 s
-// beyond), twice, with an extra DC1, split with pauses, after another command's answer, or
+// A hostile instrument's ways of answering: a reply late (past the reply time-out, by up to a
+// fifth of it), twice, with an extra DC1, split with pauses, after another command's answer, or
 // replaced by garbage. Chosen per reply by a seeded random schedule, or queued by a test.
 #pragma once
 

@@ -63,9 +63,10 @@ int main(int argc, char *argv[]) {
                        "tells which query it answers."));
     const QCommandLineOption faultSeed(
         QStringLiteral("fault-seed"),
-        QStringLiteral("Answer as a hostile instrument: replies late (past the time-out, up to "
-                       "2 s beyond), twice, with an extra DC1, split with pauses, after another "
-                       "command's answer, or garbage, from a random schedule seeded with <n>."),
+        QStringLiteral("Answer as a hostile instrument: replies late (past the time-out, by up "
+                       "to a fifth of it), twice, with an extra DC1, split with pauses, after "
+                       "another command's answer, or garbage, from a random schedule seeded with "
+                       "<n>."),
         QStringLiteral("n"));
     const QCommandLineOption faultPercent(
         QStringLiteral("fault-percent"),
