@@ -4,7 +4,7 @@
 
 ExitSequence::ExitSequence(MainWindowServices &window, AcquisitionView &view,
                            Acquisition &acquisition, AcquisitionState &state,
-                           EntryValidation &validation, MeasurementFile &store,
+                           EntryValidation &validation, std::function<StoreOutcome()> storeList,
                            ParametersFile &parameters, Protocol &protocol, RS232 &serial,
                            Prompts &prompts)
     : m_window(window)
@@ -12,7 +12,7 @@ ExitSequence::ExitSequence(MainWindowServices &window, AcquisitionView &view,
     , m_acquisition(acquisition)
     , m_state(state)
     , m_validation(validation)
-    , m_store(store)
+    , m_storeList(std::move(storeList))
     , m_parameters(parameters)
     , m_protocol(protocol)
     , m_serial(serial)
@@ -40,7 +40,7 @@ bool ExitSequence::OfferToStore() {
         return true;
     // A store the user cancelled lets the exit go on; one that could not open or write its file
     // keeps the window and its list.
-    return m_store.BoutonSauveClick() != StoreOutcome::Failed;
+    return m_storeList() != StoreOutcome::Failed;
 }
 
 void ExitSequence::UnlockInstrumentKeys() {

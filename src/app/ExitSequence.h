@@ -15,11 +15,14 @@
 #include "Protocol.h"
 #include "RS232.h"
 
+#include <functional>
+
 class ExitSequence {
 public:
     ExitSequence(MainWindowServices &window, AcquisitionView &view, Acquisition &acquisition,
-                 AcquisitionState &state, EntryValidation &validation, MeasurementFile &store,
-                 ParametersFile &parameters, Protocol &protocol, RS232 &serial, Prompts &prompts);
+                 AcquisitionState &state, EntryValidation &validation,
+                 std::function<StoreOutcome()> storeList, ParametersFile &parameters,
+                 Protocol &protocol, RS232 &serial, Prompts &prompts);
 
     // QueryUnload of the main window: true when the close is cancelled and the window stays. (A
     // request to end that comes while the sequence runs is dropped by CloseRequests.)
@@ -36,7 +39,8 @@ private:
     Acquisition &m_acquisition;
     AcquisitionState &m_state;
     EntryValidation &m_validation;
-    MeasurementFile &m_store;
+    // The Store button's own step, so that a store at the exit is followed by what follows one.
+    std::function<StoreOutcome()> m_storeList;
     ParametersFile &m_parameters;
     Protocol &m_protocol;
     RS232 &m_serial;

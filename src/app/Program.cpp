@@ -36,8 +36,10 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_ddeService(m_mainForm)
     , m_instrumentService(m_mainForm, m_mainForm, m_acquisition, m_protocol, m_serial, m_ddeState,
                           m_doctor)
-    , m_exitSequence(m_mainForm, m_mainForm, m_acquisition, m_acqState, m_validation, m_store,
-                     m_parameters, m_protocol, m_serial, m_prompts) {
+    , m_exitSequence(
+          m_mainForm, m_mainForm, m_acquisition, m_acqState, m_validation,
+          [this] { return StoreList(m_store, m_recorder, m_mainForm.Status()); }, m_parameters,
+          m_protocol, m_serial, m_prompts) {
     m_serial.UseAssignments(&m_portAssignments);
     m_serial.SetReplyTimeoutMs(RS232::ReplyTimeoutMsFromEnvironment());
     m_protocol.UseDoctor(&m_doctor);

@@ -1,9 +1,13 @@
-// The main window's Store button writes the measurement list; once it is stored, the recorder
-// has nothing of it left to give back, and the status area says where it went.
+// The one store of the measurement list, for the Store button and the exit alike: once the list
+// is stored, the recorder has nothing of it left to give back, and the status area says where it
+// went.
 #pragma once
 
-class MainForm;
-class MeasurementFile;
-class Recorder;
+#include "MeasurementFile.h"
 
+class MainForm;
+class Recorder;
+class StatusArea;
+
+StoreOutcome StoreList(MeasurementFile &store, Recorder &recorder, StatusArea &status);
 void ConnectStore(MainForm &window, MeasurementFile &store, Recorder &recorder);

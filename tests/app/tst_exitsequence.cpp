@@ -216,6 +216,9 @@ void TestExitSequence::storeQuestion() {
     QCOMPARE(QFile::exists(ParametersPath()), closes);
     if (!chosenName.isEmpty() && closes)
         QVERIFY(QFile::exists(F().filesFolder.filePath(chosenName)));
+    // A store at the exit is followed by what follows the Store button's.
+    const QString stored = QStringLiteral("Stored in ") + chosenName;
+    QCOMPARE(F().Window().StatusLines().contains(stored), !chosenName.isEmpty() && closes);
     const QStringList expectedAtExit =
         closes && readings > 0 ? QStringList{"I?", "L1"} : QStringList();
     QCOMPARE(Received(), expectedAtExit);
