@@ -1,4 +1,5 @@
 #include "Acquisition.h"
+#include "PostedEvents.h"
 #include "ProgramFixture.h"
 
 #include <QApplication>
@@ -361,7 +362,11 @@ void TestAcquisition::seriesStoppedByUser() {
     QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
     QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
     QCOMPARE(F().program->Serial().ComHandle, -1);
-    QTest::qWait(1300); // no tick after the stop
+    // No tick after the stop: every command sent has been answered, what was queued has run,
+    // and the timer that paces the slots is off.
+    QTRY_VERIFY(F().simulator.Idle());
+    QVERIFY(PostedEventsDelivered());
+    QVERIFY(!F().Window().TimerAcq().isActive());
     QCOMPARE(F().Window().ListCount(), 2);
     QCOMPARE(F().ReadingTimes().size(), 2);
 }
@@ -537,8 +542,11 @@ void TestAcquisition::seriesEndedWhileQuestionOpenStaysEnded() {
     F().ClickRun();
     QCOMPARE(State().AcqRunning, qint16(0));
     QVERIFY(!F().Window().TimerAcq().isActive());
-    QTest::qWait(1300);
+    QTRY_VERIFY(F().simulator.Idle());
+    QVERIFY(PostedEventsDelivered());
+    QVERIFY(!F().Window().TimerAcq().isActive());
     QCOMPARE(F().ReadingTimes().size(), 1);
+    QCOMPARE(F().Window().ListCount(), 1);
 }
 
 void TestAcquisition::badCountAtStartClosesPort() {
