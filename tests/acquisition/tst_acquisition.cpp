@@ -1,6 +1,7 @@
 #include "Acquisition.h"
 #include "PostedEvents.h"
 #include "ProgramFixture.h"
+#include "ShortReplyTimeout.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -431,6 +432,7 @@ void TestAcquisition::marksWithoutQuestion() {
 
 void TestAcquisition::readingTimeOutEndsSeriesAfterItsMessage() {
     PrepareSeries(3);
+    F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
     // The identity in full, then a reading that never ends with DC1.
     F().simulator.QueueRawReplies({QByteArray("KV5270\x11"), QByteArray("12 V")});
     F().ClickRun();

@@ -4,6 +4,7 @@
 // errors, and the Reading signal of every reading taken.
 #include "ProcessRun.h"
 #include "ProgramFixture.h"
+#include "ShortReplyTimeout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -273,6 +274,7 @@ void TestInstrumentInterface::failures() {
         F().simulator.SetIdentity(QStringLiteral("KV5271"));
         break;
     case Setup::SilentAfterIdentity:
+        F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
         F().simulator.QueueRawReplies({Identity.toLatin1() + Dc1, QByteArray()});
         break;
     }
