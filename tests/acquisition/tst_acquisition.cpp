@@ -1,5 +1,7 @@
 #include "Acquisition.h"
+#include "PostedEvents.h"
 #include "ProgramFixture.h"
+#include "ShortReplyTimeout.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -361,7 +363,11 @@ void TestAcquisition::seriesStoppedByUser() {
     QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
     QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
     QCOMPARE(F().program->Serial().ComHandle, -1);
-    QTest::qWait(1300); // no tick after the stop
+    // No tick after the stop: every command sent has been answered, what was queued has run,
+    // and the timer that paces the slots is off.
+    QTRY_VERIFY(F().simulator.Idle());
+    QVERIFY(PostedEventsDelivered());
+    QVERIFY(!F().Window().TimerAcq().isActive());
     QCOMPARE(F().Window().ListCount(), 2);
     QCOMPARE(F().ReadingTimes().size(), 2);
 }
@@ -426,6 +432,7 @@ void TestAcquisition::marksWithoutQuestion() {
 
 void TestAcquisition::readingTimeOutEndsSeriesAfterItsMessage() {
     PrepareSeries(3);
+    F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
     // The identity in full, then a reading that never ends with DC1.
     F().simulator.QueueRawReplies({QByteArray("KV5270\x11"), QByteArray("12 V")});
     F().ClickRun();
@@ -537,8 +544,11 @@ void TestAcquisition::seriesEndedWhileQuestionOpenStaysEnded() {
     F().ClickRun();
     QCOMPARE(State().AcqRunning, qint16(0));
     QVERIFY(!F().Window().TimerAcq().isActive());
-    QTest::qWait(1300);
+    QTRY_VERIFY(F().simulator.Idle());
+    QVERIFY(PostedEventsDelivered());
+    QVERIFY(!F().Window().TimerAcq().isActive());
     QCOMPARE(F().ReadingTimes().size(), 1);
+    QCOMPARE(F().Window().ListCount(), 1);
 }
 
 void TestAcquisition::badCountAtStartClosesPort() {

@@ -1,4 +1,5 @@
 #include "EntryValidation.h"
+#include "PostedEvents.h"
 #include "ProgramFixture.h"
 
 #include <QApplication>
@@ -323,8 +324,9 @@ void TestEntryValidation::leavingMinIntoMaxWarnsOnce() {
 
     // A click into the maximum box takes the focus from the minimum box.
     QTest::mouseClick(maximum, Qt::LeftButton);
-    QTRY_COMPARE(FocusedWidget(), minimum);
-    QTest::qWait(50);
+    QTRY_VERIFY(!m_fixture->prompts.shown.isEmpty());
+    // Whatever the focus moves queued has run too: a second check would have warned by now.
+    QVERIFY(PostedEventsDelivered());
 
     QCOMPARE(m_fixture->prompts.Messages(), QStringList{MinNotBelowMax});
     QCOMPARE(FocusedWidget(), minimum);

@@ -1,6 +1,7 @@
 // Closing the main window: a running series is stopped, a bad pending entry cancels the close,
 // and the instrument's keys are given back with "L1" when it was found at the last opening.
 #include "ProgramFixture.h"
+#include "ShortReplyTimeout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,8 +102,10 @@ void TestExitSequence::keysGivenBack() {
     auto *ports = F().Child<QComboBox>("ComboComx");
     if (before != QLatin1String("never"))
         MeasureOnce();
-    if (before == QLatin1String("silent"))
+    if (before == QLatin1String("silent")) {
+        F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
         F().simulator.SetReplying(false);
+    }
     if (before == QLatin1String("other"))
         F().simulator.SetIdentity(QStringLiteral("KV5271"));
     if (before == QLatin1String("lost")) {

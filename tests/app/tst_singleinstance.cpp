@@ -6,6 +6,8 @@
 #include "SingleInstance.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -32,6 +34,22 @@ private:
         }
         files.sort();
         return files;
+    }
+
+    // True once the copy with this process id serves the DDE topic and has finished starting:
+    // a command that is not the instrument's is refused as such ("ERR 01"), no longer with
+    // "ERR 02" as while it starts, and without touching the port.
+    static bool StartedOnTheBus(qint64 pid) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.interface()->servicePid(DdeService::BusName()).value() != pid)
+            return false;
+        QDBusMessage poke = QDBusMessage::createMethodCall(
+            DdeService::BusName(), QStringLiteral("/KV5270"), QStringLiteral("dde.Topic"),
+            QStringLiteral("PokeRequest"));
+        poke.setArguments({QStringLiteral("ZoneDDE"), QStringLiteral("not a command")});
+        const QDBusMessage reply = bus.call(poke, QDBus::Block, 20000);
+        return reply.type() == QDBusMessage::ReplyMessage &&
+               reply.arguments().value(0).toString() == QLatin1String("ERR 01");
     }
 
 private slots:
@@ -66,8 +84,8 @@ private slots:
         QVERIFY(first->waitForStarted(10000));
         const QString lock = runtime.filePath("Ampelio.lock");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 20000);
-        // Give the first copy time to show its window.
-        QTest::qWait(300);
+        // The first copy is up, its start-up files written.
+        QTRY_VERIFY_WITH_TIMEOUT(StartedOnTheBus(first->processId()), 20000);
         const QStringList before = Snapshot(runtime.path());
         const QStringList programFolderBefore = Snapshot(programFolder.path());
 
@@ -134,7 +152,7 @@ private slots:
 
         auto next = ProgramProcess::Start(program, runtime.path());
         QVERIFY(next->waitForStarted(10000));
-        QVERIFY(!next->waitForFinished(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(StartedOnTheBus(next->processId()), 20000);
         QCOMPARE(next->state(), QProcess::Running);
         next->terminate();
         QVERIFY(next->waitForFinished(20000));

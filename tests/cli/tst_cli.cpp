@@ -6,6 +6,7 @@
 #include "Kv5270Simulator.h"
 #include "ProcessRun.h"
 #include "RS232.h"
+#include "ShortReplyTimeout.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -283,7 +284,11 @@ void TestCli::failures() {
     }
     }
 
-    const ProcessRun run = Cli(arguments);
+    QProcessEnvironment environment = Environment();
+    if (setup == Setup::Silent || setup == Setup::SilentAfterIdentity)
+        environment.insert(QStringLiteral("AMPELIO_REPLY_TIMEOUT_MS"),
+                           QString::number(ShortReplyTimeoutMs));
+    const ProcessRun run = RunToEnd(QStringLiteral(AMPELIO_CLI), arguments, environment);
     QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(run.exitCode, code);
     for (const QString &error : std::as_const(errors))

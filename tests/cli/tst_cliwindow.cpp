@@ -1,13 +1,21 @@
 // The command line beside a running window, over a private session bus: on the window's port
 // its exchanges go through the window's typed interface (the reading lands in the window's
-// list), a busy window gives the port's code, a log is refused there, and any other device is
-// opened directly.
+// list), a busy window gives the port's code, the window's failures give theirs, a log is
+// refused there, and any other device is opened directly.
+#include "Acquisition.h"
 #include "ProcessRun.h"
 #include "ProgramFixture.h"
+#include "ShortReplyTimeout.h"
 
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QtTest>
+
+namespace {
+
+enum class Failure { WrongIdentity, SilentAfterIdentity, FullList };
+
+} // namespace
 
 class TestCliWindow : public QObject {
     Q_OBJECT
@@ -21,6 +29,8 @@ private slots:
     void repliesThroughTheWindow_data();
     void repliesThroughTheWindow();
     void busyWindowGivesThePortsCode();
+    void windowFailuresGiveTheirCodes_data();
+    void windowFailuresGiveTheirCodes();
     void logRefusesTheWindowsPort();
     void anotherDeviceIsOpenedDirectly();
 
@@ -141,6 +151,58 @@ void TestCliWindow::busyWindowGivesThePortsCode() {
              qPrintable(run.err));
     QVERIFY(F().program->Serial().ComHandle >= 0); // the series goes on
     F().ClickRun();
+}
+
+void TestCliWindow::windowFailuresGiveTheirCodes_data() {
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("sent");
+
+    QTest::newRow("another instrument") << Failure::WrongIdentity << QStringList{"read"} << 3
+                                        << "no KV5270 answered on" << QStringList{"I?"};
+    QTest::newRow("another instrument, command")
+        << Failure::WrongIdentity << QStringList{"send", "F?"} << 3 << "no KV5270 answered on"
+        << QStringList{"I?"};
+    QTest::newRow("silent after detection")
+        << Failure::SilentAfterIdentity << QStringList{"read"} << 4
+        << "the instrument did not answer within 5 s" << QStringList{"I?", "S?"};
+    QTest::newRow("silent after detection, state")
+        << Failure::SilentAfterIdentity << QStringList{"state"} << 4
+        << "the instrument did not answer within 5 s" << QStringList{"I?", "F?"};
+    QTest::newRow("full list") << Failure::FullList << QStringList{"read"} << 2
+                               << "the measurement list is full" << QStringList();
+}
+
+void TestCliWindow::windowFailuresGiveTheirCodes() {
+    QFETCH(Failure, failure);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, error);
+    QFETCH(QStringList, sent);
+    switch (failure) {
+    case Failure::WrongIdentity:
+        F().simulator.SetIdentity(QStringLiteral("KV5271"));
+        break;
+    case Failure::SilentAfterIdentity:
+        F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
+        F().simulator.QueueRawReplies(
+            {QByteArray("KV5270 DIGITAL MULTIMETER SIMULATED V1.0\x11"), QByteArray()});
+        break;
+    case Failure::FullList:
+        for (int line = 1; line <= Acquisition::MaxListLines; ++line)
+            F().Window().AppendListLine(QStringLiteral("1\t%1").arg(line));
+        break;
+    }
+
+    const ProcessRun run = Cli(F().simulator.TerminalPath(), arguments);
+    QVERIFY2(run.finished, qPrintable(run.err));
+    QCOMPARE(run.exitCode, code);
+    QVERIFY2(run.err.contains(QStringLiteral("the running window: ") + error), qPrintable(run.err));
+    // The window's own exchange, none of the command line's.
+    QCOMPARE(F().ReceivedLines(), sent);
+    QCOMPARE(F().program->Serial().ComHandle, -1);
 }
 
 void TestCliWindow::logRefusesTheWindowsPort() {

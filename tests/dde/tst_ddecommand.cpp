@@ -3,6 +3,7 @@
 // message box on the way, and the port left to whoever holds it.
 #include "DdeClient.h"
 #include "ProgramFixture.h"
+#include "ShortReplyTimeout.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -193,6 +194,7 @@ void TestDdeCommand::detectionFailsWithoutBox() {
     QFETCH(QString, poke);
     F().simulator.SetReplying(replying);
     F().simulator.SetIdentity(identity);
+    F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
 
     QCOMPARE(Client().PokeRequest(poke), QStringLiteral("ERR 02"));
     QVERIFY2(F().prompts.shown.isEmpty(), qPrintable(F().prompts.Messages().join('\n')));
@@ -205,6 +207,7 @@ void TestDdeCommand::detectionFailsWithoutBox() {
 
 void TestDdeCommand::silentInstrumentAfterDetection() {
     // The identity comes back; the command then gets nothing within the time-out.
+    F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
     F().simulator.QueueRawReplies({Identity.toLatin1() + Dc1, QByteArray()});
     QCOMPARE(Client().PokeRequest(QStringLiteral("KV5270 F?")), QStringLiteral("ERR 03"));
     QVERIFY(F().prompts.shown.isEmpty());
@@ -252,6 +255,7 @@ void TestDdeCommand::heldPortAnswersErr02() {
 
 void TestDdeCommand::pokeWhileAMessageBoxWaitsForThePort() {
     // The user's one-shot times out and its message box is open with the port still held.
+    F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
     F().simulator.QueueRawReplies({Identity.toLatin1() + Dc1, QByteArray()});
     QString answer;
     F().prompts.whileOpen = [&](const ShownPrompt &) {

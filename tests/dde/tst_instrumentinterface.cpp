@@ -2,8 +2,10 @@
 // private session bus, against the real program and the simulated instrument: numbers as D-Bus
 // doubles, a one-shot exactly as the item's "S?" takes it, commands as given, the state, the
 // errors, and the Reading signal of every reading taken.
+#include "Acquisition.h"
 #include "ProcessRun.h"
 #include "ProgramFixture.h"
+#include "ShortReplyTimeout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +21,7 @@ const QString Identity = QStringLiteral("KV5270 DIGITAL MULTIMETER SIMULATED V1.
 const QString Destination = QStringLiteral("org.ampelio.Ampelio");
 const QString ObjectPath = QStringLiteral("/org/ampelio/Ampelio");
 
-enum class Setup { None, SeriesRunning, MissingPort, WrongIdentity, SilentAfterIdentity };
+enum class Setup { None, SeriesRunning, MissingPort, WrongIdentity, SilentAfterIdentity, FullList };
 
 QString WithoutTimes(QString text) {
     static const QRegularExpression time(
@@ -223,6 +225,10 @@ void TestInstrumentInterface::failures_data() {
         << Setup::SilentAfterIdentity << "State" << QStringList()
         << "org.ampelio.Error.Timeout: the instrument did not answer within 5 s" << "READY"
         << QStringList{"I?", "F?"};
+    QTest::newRow("full list")
+        << Setup::FullList << "Measure" << QStringList()
+        << "org.freedesktop.DBus.Error.LimitsExceeded: the measurement list is full (32767 lines)"
+        << "ERR 02" << QStringList();
     QTest::newRow("reading query as a command")
         << Setup::None << "Send" << QStringList{"S?"}
         << "org.freedesktop.DBus.Error.InvalidArgs: readings are taken with Measure" << "READY"
@@ -273,7 +279,12 @@ void TestInstrumentInterface::failures() {
         F().simulator.SetIdentity(QStringLiteral("KV5271"));
         break;
     case Setup::SilentAfterIdentity:
+        F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
         F().simulator.QueueRawReplies({Identity.toLatin1() + Dc1, QByteArray()});
+        break;
+    case Setup::FullList:
+        for (int line = 1; line <= Acquisition::MaxListLines; ++line)
+            F().Window().AppendListLine(QStringLiteral("1\t%1").arg(line));
         break;
     }
 

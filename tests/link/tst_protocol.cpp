@@ -5,6 +5,7 @@
 #include "Protocol.h"
 #include "RecordingMainWindow.h"
 #include "ScriptedPrompts.h"
+#include "ShortReplyTimeout.h"
 
 #include <QTemporaryFile>
 #include <QtTest>
@@ -118,6 +119,7 @@ void ProtocolTest::openAndDetect() {
         m_simulator->SetIdentity(QStringLiteral("KV5271 MULTIMETER"));
         break;
     case Far::Silent:
+        m_serial->SetReplyTimeoutMs(ShortReplyTimeoutMs);
         m_simulator->SetReplying(false);
         break;
     case Far::LineError:
@@ -223,6 +225,7 @@ void ProtocolTest::queryMeasureGivesTheReading() {
 
 void ProtocolTest::queryMeasureTimeOutLeavesTheReading() {
     QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
+    m_serial->SetReplyTimeoutMs(ShortReplyTimeoutMs);
     m_simulator->SetDc1(false);
     QString reading = QStringLiteral("previous");
     QCOMPARE(m_protocol->QueryMeasure(reading), qint16(0));

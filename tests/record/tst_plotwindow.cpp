@@ -446,7 +446,8 @@ void TestPlotWindow::recordingGrowsWhileOpen() {
     // A line still being written waits for its end; then it counts.
     const QByteArray last = Line(61, 5);
     append(last.left(30));
-    QTest::qWait(300);
+    // The follower has read the half line, and kept it back.
+    QTRY_COMPARE_WITH_TIMEOUT(follower->property("bytesRead").toLongLong(), file.size(), 20000);
     QCOMPARE(PlotProbe::Text(plot, "skipped"), QStringLiteral("0"));
     QCOMPARE(PlotProbe::Text(plot, "count"), inView.chopped(1) + QStringLiteral("4"));
     append(last.mid(30));
