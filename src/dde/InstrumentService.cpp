@@ -1,6 +1,7 @@
 #include "InstrumentService.h"
 
 #include "Acquisition.h"
+#include "BusNames.h"
 #include "CommandLine.h"
 #include "CsvText.h"
 #include "DdeState.h"
@@ -12,14 +13,13 @@
 #include "RS232.h"
 #include "Reading.h"
 
+#include <QDBusError>
 #include <QDateTime>
 
 #include <limits>
 
 namespace {
 
-const QString ErrorPrefix = QStringLiteral("org.ampelio.Error.");
-const QString InvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 
 // Lowers the item's flag again however the command ends: no message box while it runs.
@@ -56,7 +56,7 @@ InstrumentService::InstrumentService(MainWindowServices &window, AcquisitionView
 }
 
 bool InstrumentService::Register(const QDBusConnection &bus) {
-    return m_offer.Offer(bus, BusName(), {{ObjectPath(), this}});
+    return m_offer.Offer(bus, BusNames::Service(), {{BusNames::ObjectPath(), this}});
 }
 
 QString InstrumentService::Device() const {
@@ -76,7 +76,7 @@ double InstrumentService::Measure(QString &unit, QString &reading, bool &overloa
     m_measured = nullptr;
     if (!taken) {
         if (m_view.ListCount() >= Acquisition::MaxListLines) {
-            sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"),
+            sendErrorReply(QDBusError::LimitsExceeded,
                            QStringLiteral("the measurement list is full (32767 lines): store it, "
                                           "then delete the current set"));
         } else if (m_protocol.OpenResult != 0) {
@@ -89,7 +89,7 @@ double InstrumentService::Measure(QString &unit, QString &reading, bool &overloa
     }
     // The line is in the list as for any one-shot; a script gets no number for it.
     if (ReadingInterpreter::FormOf(taken->reading) == ReadingForm::NotAReading) {
-        sendErrorReply(ErrorPrefix + QStringLiteral("NotAReading"),
+        sendErrorReply(BusNames::NotAReadingError(),
                        NotAReadingLine(taken->reading));
         return NoValue;
     }
@@ -102,11 +102,11 @@ double InstrumentService::Measure(QString &unit, QString &reading, bool &overloa
 
 QString InstrumentService::Send(const QString &command) {
     if (command == QLatin1String("S?")) {
-        sendErrorReply(InvalidArgs, QStringLiteral("readings are taken with Measure"));
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("readings are taken with Measure"));
         return {};
     }
     if (const QString refusal = ScriptCommandRefusal(command); !refusal.isEmpty()) {
-        sendErrorReply(InvalidArgs, refusal);
+        sendErrorReply(QDBusError::InvalidArgs, refusal);
         return {};
     }
     if (PortBusy())
@@ -163,7 +163,7 @@ void InstrumentService::Announce(const RecordedReading &reading, const QString &
 bool InstrumentService::PortBusy() {
     if (m_started && m_serial.ComHandle < 0)
         return false;
-    sendErrorReply(ErrorPrefix + QStringLiteral("PortBusy"),
+    sendErrorReply(BusNames::PortBusyError(),
                    m_started ? QStringLiteral("the port is in use by the program: a series, the "
                                               "control panel or a measurement waiting in a "
                                               "message box holds it")
@@ -180,16 +180,16 @@ void InstrumentService::Refuse(ClientSessionOutcome outcome) {
     const QString port = m_window.PortText();
     switch (outcome) {
     case ClientSessionOutcome::PortUnavailable:
-        sendErrorReply(ErrorPrefix + QStringLiteral("PortUnavailable"),
+        sendErrorReply(BusNames::PortUnavailableError(),
                        DescribeUnopenedPort(m_doctor, port, Device()));
         break;
     case ClientSessionOutcome::NoInstrument:
-        sendErrorReply(ErrorPrefix + QStringLiteral("NoInstrument"),
+        sendErrorReply(BusNames::NoInstrumentError(),
                        DescribeMissingInstrument(port, Device()));
         break;
     case ClientSessionOutcome::Failed:
     case ClientSessionOutcome::Done:
-        sendErrorReply(ErrorPrefix + QStringLiteral("Timeout"),
+        sendErrorReply(BusNames::TimeoutError(),
                        DescribeFailedTransaction(m_protocol));
         break;
     }
