@@ -50,25 +50,25 @@ QString DdeCommand::Normalized(const QString &poked) {
 }
 
 void DdeCommand::HandleDdeCommand() {
-    if (m_starting) {
+    const ClientBusy busy = BusyFor(m_starting, m_serial);
+    if (busy == ClientBusy::Starting) {
         Reply(QStringLiteral("ERR 02"));
         return;
     }
     const QString text = Normalized(m_item.DdeItemText());
-    m_dde.DdeActive = -1;
-    Carry(text);
-    m_dde.DdeActive = 0;
+    const ClientCommandScope command(m_dde);
+    Carry(text, busy);
 }
 
-void DdeCommand::Carry(const QString &text) {
+void DdeCommand::Carry(const QString &text, ClientBusy busy) {
     if (!text.startsWith(ModelName)) {
         Reply(QStringLiteral("ERR 01"));
         return;
     }
     const QString command = WithoutLeadingBlanks(text.mid(ModelName.size()));
-    // A series, the control panel or a waiting activity holds the port: it keeps it, and its
-    // status lines and the outcome of its detection stay as they are.
-    if (m_serial.ComHandle >= 0) {
+    // The port's holder keeps it, and its status lines and the outcome of its detection stay
+    // as they are.
+    if (busy == ClientBusy::PortHeld) {
         Reply(QStringLiteral("ERR 02"));
         return;
     }

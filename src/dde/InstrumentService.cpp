@@ -2,6 +2,7 @@
 
 #include "Acquisition.h"
 #include "BusNames.h"
+#include "ClientAccess.h"
 #include "CommandLine.h"
 #include "CsvText.h"
 #include "DdeState.h"
@@ -21,21 +22,6 @@
 namespace {
 
 constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
-
-// Lowers the item's flag again however the command ends: no message box while it runs.
-class ClientCommandScope {
-public:
-    explicit ClientCommandScope(DdeState &dde)
-        : m_dde(dde) {
-        m_dde.DdeActive = -1;
-    }
-    ~ClientCommandScope() { m_dde.DdeActive = 0; }
-    ClientCommandScope(const ClientCommandScope &) = delete;
-    ClientCommandScope &operator=(const ClientCommandScope &) = delete;
-
-private:
-    DdeState &m_dde;
-};
 
 } // namespace
 
@@ -161,13 +147,15 @@ void InstrumentService::Announce(const RecordedReading &reading, const QString &
 }
 
 bool InstrumentService::PortBusy() {
-    if (m_started && m_serial.ComHandle < 0)
+    const ClientBusy busy = BusyFor(!m_started, m_serial);
+    if (busy == ClientBusy::No)
         return false;
     sendErrorReply(BusNames::PortBusyError(),
-                   m_started ? QStringLiteral("the port is in use by the program: a series, the "
-                                              "control panel or a measurement waiting in a "
-                                              "message box holds it")
-                             : QStringLiteral("the program is starting"));
+                   busy == ClientBusy::PortHeld
+                       ? QStringLiteral("the port is in use by the program: a series, the "
+                                        "control panel or a measurement waiting in a message "
+                                        "box holds it")
+                       : QStringLiteral("the program is starting"));
     return true;
 }
 
