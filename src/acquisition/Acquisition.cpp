@@ -1,6 +1,7 @@
 #include "Acquisition.h"
 
 #include "LineErrors.h"
+#include "ListTitle.h"
 #include "NumberText.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QString Measurements = QStringLiteral("MEASUREMENTS");
 const QString EraseCurrentSet = QStringLiteral("This action cause the erasing of the current set.");
 const QString OneShotTitle = QStringLiteral("One-shot acquisition");
 const QChar Tab(9);
@@ -163,7 +163,7 @@ void Acquisition::AcquisitionTick() {
         m_anchor = tickStart;
         m_slot = 0;
         ScheduleSlot(1);
-        SetListTitle(m_reading.CurrentUnit + QStringLiteral(", s"));
+        SetListTitle(m_reading.CurrentUnit, true);
         m_view.ClearList();
         m_state.ListNotSaved = -1;
     }
@@ -233,7 +233,7 @@ void Acquisition::OneShotMeasure() {
     QString reading;
     if (m_protocol.QueryMeasure(reading) == 1) {
         const QString valueText = m_reading.ReadingValueText(reading);
-        SetListTitle(m_reading.CurrentUnit);
+        SetListTitle(m_reading.CurrentUnit, false);
         m_state.ListNotSaved = -1;
         AppendReading(TakenReading::Kind::OneShot, reading,
                       valueText + Tab + QString::number(m_view.ListCount() + 1), {});
@@ -262,7 +262,7 @@ void Acquisition::OneShootOptionClick() {
         m_window.SetDdeReply(QStringLiteral("BUSY"));
         return;
     }
-    if (m_view.ListTitle().contains(QLatin1String(", s)"))) {
+    if (IsSeriesListTitle(m_view.ListTitle())) {
         if (m_view.ListCount() >= 1) {
             if (m_prompts.MessageBox(PromptIcon::Warning, PromptButtons::OkCancel, OneShotTitle,
                                      EraseCurrentSet) == PromptAnswer::Cancel) {
@@ -272,13 +272,13 @@ void Acquisition::OneShootOptionClick() {
             }
             m_view.ClearList();
         }
-        m_view.SetListTitle(Measurements);
+        m_view.SetListTitle(MeasurementListTitle());
     } else if (m_view.ListCount() >= 1 &&
                m_prompts.MessageBox(PromptIcon::Question, PromptButtons::YesNo, OneShotTitle,
                                     QStringLiteral("Do you wish to delete the current set ?")) ==
                    PromptAnswer::Yes) {
         m_view.ClearList();
-        m_view.SetListTitle(Measurements);
+        m_view.SetListTitle(MeasurementListTitle());
     }
     m_window.SetDdeReply(QStringLiteral("READY"));
     m_view.SetRunCaption(QStringLiteral("Start one measure"));
@@ -304,8 +304,8 @@ void Acquisition::ScheduleSlot(int slot) {
     m_view.TimerAcq().start(std::max(left, std::chrono::milliseconds(0)));
 }
 
-void Acquisition::SetListTitle(const QString &unitPart) {
-    m_view.SetListTitle(Measurements + QStringLiteral(" (") + unitPart + QLatin1Char(')'));
+void Acquisition::SetListTitle(const QString &unit, bool series) {
+    m_view.SetListTitle(MeasurementListTitle(unit, series));
 }
 
 void Acquisition::AppendReading(TakenReading::Kind kind, const QString &reading,

@@ -2,6 +2,7 @@
 
 #include "ClientSession.h"
 #include "CommandLine.h"
+#include "LeadingBlanks.h"
 #include "Windows1252.h"
 
 #include <algorithm>
@@ -10,13 +11,6 @@ namespace {
 
 const QString ModelName = QStringLiteral("KV5270");
 const QChar Blank = QLatin1Char(' ');
-
-QString WithoutLeadingBlanks(const QString &text) {
-    qsizetype first = 0;
-    while (first < text.size() && text.at(first) == Blank)
-        ++first;
-    return text.mid(first);
-}
 
 // Letter by letter, and only into a character the line can carry: full Unicode rules would send
 // "ß" as "SS" and turn the micro sign into a Greek capital that no command line holds.

@@ -10,6 +10,7 @@
 #include "Instrument1Adaptor.h"
 #include "LinkFailure.h"
 #include "MainWindowServices.h"
+#include "PortNames.h"
 #include "Protocol.h"
 #include "RS232.h"
 #include "Reading.h"
@@ -46,7 +47,7 @@ bool InstrumentService::Register(const QDBusConnection &bus) {
 }
 
 QString InstrumentService::Device() const {
-    return m_serial.DevicePath(m_window.PortText() + QLatin1Char(':'));
+    return m_serial.DevicePath(DeviceNameOf(m_window.PortText()));
 }
 
 double InstrumentService::Measure(QString &unit, QString &reading, bool &overload,
