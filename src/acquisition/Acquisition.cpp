@@ -3,26 +3,16 @@
 #include "LineErrors.h"
 #include "ListTitle.h"
 #include "NumberText.h"
+#include "ThresholdMark.h"
 
 #include <QApplication>
 #include <QTimer>
-
-#include <cmath>
-#include <limits>
 
 namespace {
 
 const QString EraseCurrentSet = QStringLiteral("This action cause the erasing of the current set.");
 const QString OneShotTitle = QStringLiteral("One-shot acquisition");
 const QChar Tab(9);
-
-// Rounds to single precision as the thresholds are kept; a magnitude beyond that range keeps
-// its double value, which compares the same way, instead of overflowing.
-double RoundedToSingle(double value) {
-    if (std::abs(value) > double(std::numeric_limits<float>::max()))
-        return value;
-    return double(float(value));
-}
 
 // Resets a flag when leaving its scope, whichever way the scope is left.
 class TickGuard {
@@ -155,7 +145,7 @@ void Acquisition::AcquisitionTick() {
     if (!ReadingInterpreter::IsOverload(reading)) {
         // The value as the list shows it, read back under the user's locale.
         if (const std::optional<double> shown = TextToDouble(valueText))
-            mark = ThresholdMark(RoundedToSingle(*shown));
+            mark = ThresholdMark(*shown);
     }
 
     if (m_state.MeasureIndex == 1) {
@@ -249,11 +239,12 @@ void Acquisition::OneShotMeasure() {
 }
 
 QString Acquisition::ThresholdMark(double value) const {
-    if (m_view.MaxThresholdChecked() && value >= double(m_state.ThresholdMax))
-        return QStringLiteral(" +");
-    if (m_view.MinThresholdChecked() && RoundedToSingle(value) <= double(m_state.ThresholdMin))
-        return QStringLiteral(" -");
-    return {};
+    const auto threshold = [](bool on, float value) {
+        return on ? std::optional<double>(value) : std::nullopt;
+    };
+    return MarkAgainstThresholds(value,
+                                 threshold(m_view.MaxThresholdChecked(), m_state.ThresholdMax),
+                                 threshold(m_view.MinThresholdChecked(), m_state.ThresholdMin));
 }
 
 void Acquisition::OneShootOptionClick() {

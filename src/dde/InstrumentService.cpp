@@ -76,8 +76,7 @@ double InstrumentService::Measure(QString &unit, QString &reading, bool &overloa
     }
     // The line is in the list as for any one-shot; a script gets no number for it.
     if (ReadingInterpreter::FormOf(taken->reading) == ReadingForm::NotAReading) {
-        sendErrorReply(BusNames::NotAReadingError(),
-                       NotAReadingLine(taken->reading));
+        sendErrorReply(BusNames::NotAReadingError(), NotAReadingLine(taken->reading));
         return NoValue;
     }
     unit = taken->unit;
@@ -173,13 +172,11 @@ void InstrumentService::Refuse(ClientSessionOutcome outcome) {
                        DescribeUnopenedPort(m_doctor, port, Device()));
         break;
     case ClientSessionOutcome::NoInstrument:
-        sendErrorReply(BusNames::NoInstrumentError(),
-                       DescribeMissingInstrument(port, Device()));
+        sendErrorReply(BusNames::NoInstrumentError(), DescribeMissingInstrument(port, Device()));
         break;
     case ClientSessionOutcome::Failed:
     case ClientSessionOutcome::Done:
-        sendErrorReply(BusNames::TimeoutError(),
-                       DescribeFailedTransaction(m_protocol));
+        sendErrorReply(BusNames::TimeoutError(), DescribeFailedTransaction(m_protocol));
         break;
     }
 }
