@@ -1,28 +1,18 @@
 #include "Acquisition.h"
 
 #include "LineErrors.h"
+#include "ListTitle.h"
 #include "NumberText.h"
+#include "ThresholdMark.h"
 
 #include <QApplication>
 #include <QTimer>
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
-const QString Measurements = QStringLiteral("MEASUREMENTS");
 const QString EraseCurrentSet = QStringLiteral("This action cause the erasing of the current set.");
 const QString OneShotTitle = QStringLiteral("One-shot acquisition");
 const QChar Tab(9);
-
-// Rounds to single precision as the thresholds are kept; a magnitude beyond that range keeps
-// its double value, which compares the same way, instead of overflowing.
-double RoundedToSingle(double value) {
-    if (std::abs(value) > double(std::numeric_limits<float>::max()))
-        return value;
-    return double(float(value));
-}
 
 // Resets a flag when leaving its scope, whichever way the scope is left.
 class TickGuard {
@@ -155,7 +145,7 @@ void Acquisition::AcquisitionTick() {
     if (!ReadingInterpreter::IsOverload(reading)) {
         // The value as the list shows it, read back under the user's locale.
         if (const std::optional<double> shown = TextToDouble(valueText))
-            mark = ThresholdMark(RoundedToSingle(*shown));
+            mark = ThresholdMark(*shown);
     }
 
     if (m_state.MeasureIndex == 1) {
@@ -163,7 +153,7 @@ void Acquisition::AcquisitionTick() {
         m_anchor = tickStart;
         m_slot = 0;
         ScheduleSlot(1);
-        SetListTitle(m_reading.CurrentUnit + QStringLiteral(", s"));
+        SetListTitle(m_reading.CurrentUnit, true);
         m_view.ClearList();
         m_state.ListNotSaved = -1;
     }
@@ -233,7 +223,7 @@ void Acquisition::OneShotMeasure() {
     QString reading;
     if (m_protocol.QueryMeasure(reading) == 1) {
         const QString valueText = m_reading.ReadingValueText(reading);
-        SetListTitle(m_reading.CurrentUnit);
+        SetListTitle(m_reading.CurrentUnit, false);
         m_state.ListNotSaved = -1;
         AppendReading(TakenReading::Kind::OneShot, reading,
                       valueText + Tab + QString::number(m_view.ListCount() + 1), {});
@@ -249,11 +239,12 @@ void Acquisition::OneShotMeasure() {
 }
 
 QString Acquisition::ThresholdMark(double value) const {
-    if (m_view.MaxThresholdChecked() && value >= double(m_state.ThresholdMax))
-        return QStringLiteral(" +");
-    if (m_view.MinThresholdChecked() && RoundedToSingle(value) <= double(m_state.ThresholdMin))
-        return QStringLiteral(" -");
-    return {};
+    const auto threshold = [](bool on, float value) {
+        return on ? std::optional<double>(value) : std::nullopt;
+    };
+    return MarkAgainstThresholds(value,
+                                 threshold(m_view.MaxThresholdChecked(), m_state.ThresholdMax),
+                                 threshold(m_view.MinThresholdChecked(), m_state.ThresholdMin));
 }
 
 void Acquisition::OneShootOptionClick() {
@@ -262,7 +253,7 @@ void Acquisition::OneShootOptionClick() {
         m_window.SetDdeReply(QStringLiteral("BUSY"));
         return;
     }
-    if (m_view.ListTitle().contains(QLatin1String(", s)"))) {
+    if (IsSeriesListTitle(m_view.ListTitle())) {
         if (m_view.ListCount() >= 1) {
             if (m_prompts.MessageBox(PromptIcon::Warning, PromptButtons::OkCancel, OneShotTitle,
                                      EraseCurrentSet) == PromptAnswer::Cancel) {
@@ -272,13 +263,13 @@ void Acquisition::OneShootOptionClick() {
             }
             m_view.ClearList();
         }
-        m_view.SetListTitle(Measurements);
+        m_view.SetListTitle(MeasurementListTitle());
     } else if (m_view.ListCount() >= 1 &&
                m_prompts.MessageBox(PromptIcon::Question, PromptButtons::YesNo, OneShotTitle,
                                     QStringLiteral("Do you wish to delete the current set ?")) ==
                    PromptAnswer::Yes) {
         m_view.ClearList();
-        m_view.SetListTitle(Measurements);
+        m_view.SetListTitle(MeasurementListTitle());
     }
     m_window.SetDdeReply(QStringLiteral("READY"));
     m_view.SetRunCaption(QStringLiteral("Start one measure"));
@@ -304,8 +295,8 @@ void Acquisition::ScheduleSlot(int slot) {
     m_view.TimerAcq().start(std::max(left, std::chrono::milliseconds(0)));
 }
 
-void Acquisition::SetListTitle(const QString &unitPart) {
-    m_view.SetListTitle(Measurements + QStringLiteral(" (") + unitPart + QLatin1Char(')'));
+void Acquisition::SetListTitle(const QString &unit, bool series) {
+    m_view.SetListTitle(MeasurementListTitle(unit, series));
 }
 
 void Acquisition::AppendReading(TakenReading::Kind kind, const QString &reading,

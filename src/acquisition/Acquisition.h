@@ -53,7 +53,7 @@ private:
     // After a reading went into the list: a status line when the reply was no reading.
     void ReportNotAReading(const QString &reading);
     void ScheduleSlot(int slot);
-    void SetListTitle(const QString &unitPart);
+    void SetListTitle(const QString &unit, bool series);
     void AppendReading(TakenReading::Kind kind, const QString &reading, const QString &line,
                        const QString &mark);
 

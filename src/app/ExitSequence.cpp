@@ -1,5 +1,6 @@
 #include "ExitSequence.h"
 
+#include "PortNames.h"
 #include "ProductName.h"
 
 ExitSequence::ExitSequence(MainWindowServices &window, AcquisitionView &view,
@@ -45,7 +46,7 @@ bool ExitSequence::OfferToStore() {
 
 void ExitSequence::UnlockInstrumentKeys() {
     // The port shown at exit, which may not be the one the instrument was last found on.
-    if (m_serial.OpenComPort(m_window.PortText() + QLatin1Char(':')) != 0)
+    if (m_serial.OpenComPort(DeviceNameOf(m_window.PortText())) != 0)
         return;
     // 2 (no complete reply) still sends: the instrument may only have been slow.
     if (m_protocol.DetectInstrument() != 0)

@@ -5,6 +5,7 @@
 #include "EntryBoxEvents.h"
 #include "FormLayout.h"
 #include "InstrumentPicture.h"
+#include "ListTitle.h"
 #include "MainFormAccessibility.h"
 #include "PictureBox.h"
 #include "ProductName.h"
@@ -221,7 +222,7 @@ void MainForm::ZoneDdeChange(const QString &text) {
 
 void MainForm::FillMainFormText() {
     setWindowTitle(ProductName() + QStringLiteral(" - KV5270 multimeter control software"));
-    SetListTitle(QStringLiteral("MEASUREMENTS"));
+    SetListTitle(MeasurementListTitle());
     m_labelImage->setText(QStringLiteral("Instrument Control"));
     m_labelComm->setText(QStringLiteral("Port selection"));
     m_comboComx->clear();

@@ -1,6 +1,7 @@
 #include "ReadingRecorder.h"
 
 #include "Acquisition.h"
+#include "ListTitle.h"
 #include "Prompts.h"
 #include "Reading.h"
 
@@ -98,10 +99,7 @@ void ReadingRecorder::OfferUnstored(Prompts &prompts, ReadingInterpreter &interp
     }
     // The title says what the list holds, as the acquisition would have left it.
     if (!interpreter.CurrentUnit.isEmpty()) {
-        const QString unitPart = readings.last().series
-                                     ? interpreter.CurrentUnit + QStringLiteral(", s")
-                                     : interpreter.CurrentUnit;
-        m_view.SetListTitle(QStringLiteral("MEASUREMENTS (") + unitPart + QLatin1Char(')'));
+        m_view.SetListTitle(MeasurementListTitle(interpreter.CurrentUnit, readings.last().series));
     }
     state.ListNotSaved = -1;
     m_recorder.KeepUnstored();

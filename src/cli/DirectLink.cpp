@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "LinkFailure.h"
+#include "PortNames.h"
 
 DirectLink::DirectLink(Console &console, Prompts &prompts)
     : m_console(console)
@@ -12,7 +13,7 @@ DirectLink::DirectLink(Console &console, Prompts &prompts)
 }
 
 QString DirectLink::Device() const {
-    return m_serial.DevicePath(m_console.PortText() + QLatin1Char(':'));
+    return m_serial.DevicePath(DeviceNameOf(m_console.PortText()));
 }
 
 int DirectLink::Open(bool quiet) {

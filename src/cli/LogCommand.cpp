@@ -8,6 +8,7 @@
 #include "Reading.h"
 #include "ReadingText.h"
 #include "StopSignals.h"
+#include "ThresholdMark.h"
 #include "WindowLink.h"
 
 #include <QDateTime>
@@ -25,16 +26,9 @@ Clock::duration Seconds(double seconds) {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-// As the window's thresholds mark: at or above the maximum "+", else at or below the minimum
-// "-"; a reading without a value is never marked.
+// As the window's thresholds mark; a reading without a value is never marked.
 QString ThresholdMark(const std::optional<double> &value, const CliOptions &options) {
-    if (!value)
-        return {};
-    if (options.maximum && *value >= *options.maximum)
-        return QStringLiteral(" +");
-    if (options.minimum && *value <= *options.minimum)
-        return QStringLiteral(" -");
-    return {};
+    return value ? MarkAgainstThresholds(*value, options.maximum, options.minimum) : QString();
 }
 
 class Log {

@@ -1,5 +1,7 @@
 #include "StopSignals.h"
 
+#include "TerminationSignals.h"
+
 #include <algorithm>
 #include <csignal>
 #include <ctime>
@@ -10,25 +12,16 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 // The signals come in only during a wait: the moment it ends is when the request was taken.
 std::optional<std::chrono::steady_clock::time_point> stopTakenAt;
-constexpr int Handled[] = {SIGINT, SIGTERM, SIGHUP};
 
 void RequestStop(int) {
     stopRequested = 1;
-}
-
-sigset_t HandledSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : Handled)
-        sigaddset(&set, signal);
-    return set;
 }
 
 // ppoll with the signals let in for the wait alone, until due at most.
 int Poll(pollfd *fds, nfds_t count, std::chrono::steady_clock::time_point due) {
     sigset_t waiting;
     pthread_sigmask(SIG_SETMASK, nullptr, &waiting);
-    for (const int signal : Handled)
+    for (const int signal : TerminationSignals::Numbers)
         sigdelset(&waiting, signal);
     const auto left = std::max(due - std::chrono::steady_clock::now(),
                                std::chrono::steady_clock::duration::zero());
@@ -46,26 +39,17 @@ int Poll(pollfd *fds, nfds_t count, std::chrono::steady_clock::time_point due) {
 namespace StopSignals {
 
 void Block() {
-    const sigset_t set = HandledSet();
+    const sigset_t set = TerminationSignals::Set();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 void Unblock() {
-    const sigset_t set = HandledSet();
+    const sigset_t set = TerminationSignals::Set();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void CatchAsStopRequest() {
-    for (const int signal : Handled) {
-        struct sigaction previous {};
-        sigaction(signal, nullptr, &previous);
-        if (previous.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = RequestStop;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
+    TerminationSignals::Catch(RequestStop);
 }
 
 bool WaitUntil(std::chrono::steady_clock::time_point due) {

@@ -1,5 +1,6 @@
 #include "WindowLink.h"
 
+#include "BusNames.h"
 #include "Console.h"
 #include "Instrument1Proxy.h"
 
@@ -8,8 +9,6 @@
 
 namespace {
 
-const QString Service = QStringLiteral("org.ampelio.Ampelio");
-const QString ObjectPath = QStringLiteral("/org/ampelio/Ampelio");
 // Opening, detection and a reading each may take their whole time-out.
 constexpr int CallTimeoutMs = 60000;
 // A window that is alive tells its port at once; a hung one holds no command up for long.
@@ -35,7 +34,8 @@ bool WindowLink::Serves(const QString &device) {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    m_window = std::make_unique<OrgAmpelioInstrument1Interface>(Service, ObjectPath, bus);
+    m_window = std::make_unique<OrgAmpelioInstrument1Interface>(BusNames::Service(),
+                                                                BusNames::ObjectPath(), bus);
     // No window on the bus, or one that does not answer: the port is opened directly, where
     // its lock refuses it if the window holds it.
     if (!m_window->isValid())
@@ -101,13 +101,13 @@ int WindowLink::ReadState(InstrumentCodes &codes) {
 int WindowLink::Failed(const QDBusError &error) {
     m_console.Complain(QStringLiteral("the running window: ") + error.message());
     const QString name = error.name();
-    if (name == QLatin1String("org.ampelio.Error.NoInstrument"))
+    if (name == BusNames::NoInstrumentError())
         return ExitNoInstrument;
-    if (name == QLatin1String("org.ampelio.Error.Timeout"))
+    if (name == BusNames::TimeoutError())
         return ExitLinkLost;
-    if (name == QLatin1String("org.ampelio.Error.NotAReading"))
+    if (name == BusNames::NotAReadingError())
         return ExitReplyUnusable;
-    if (name == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs"))
+    if (error.type() == QDBusError::InvalidArgs)
         return ExitBadUsage;
     // The port busy or not opened there, a full list, a window that did not answer: the port
     // was not to be had.

@@ -2,6 +2,7 @@
 
 #include "ClientSession.h"
 #include "CommandLine.h"
+#include "LeadingBlanks.h"
 #include "Windows1252.h"
 
 #include <algorithm>
@@ -10,13 +11,6 @@ namespace {
 
 const QString ModelName = QStringLiteral("KV5270");
 const QChar Blank = QLatin1Char(' ');
-
-QString WithoutLeadingBlanks(const QString &text) {
-    qsizetype first = 0;
-    while (first < text.size() && text.at(first) == Blank)
-        ++first;
-    return text.mid(first);
-}
 
 // Letter by letter, and only into a character the line can carry: full Unicode rules would send
 // "ß" as "SS" and turn the micro sign into a Greek capital that no command line holds.
@@ -50,25 +44,25 @@ QString DdeCommand::Normalized(const QString &poked) {
 }
 
 void DdeCommand::HandleDdeCommand() {
-    if (m_starting) {
+    const ClientBusy busy = BusyFor(m_starting, m_serial);
+    if (busy == ClientBusy::Starting) {
         Reply(QStringLiteral("ERR 02"));
         return;
     }
     const QString text = Normalized(m_item.DdeItemText());
-    m_dde.DdeActive = -1;
-    Carry(text);
-    m_dde.DdeActive = 0;
+    const ClientCommandScope command(m_dde);
+    Carry(text, busy);
 }
 
-void DdeCommand::Carry(const QString &text) {
+void DdeCommand::Carry(const QString &text, ClientBusy busy) {
     if (!text.startsWith(ModelName)) {
         Reply(QStringLiteral("ERR 01"));
         return;
     }
     const QString command = WithoutLeadingBlanks(text.mid(ModelName.size()));
-    // A series, the control panel or a waiting activity holds the port: it keeps it, and its
-    // status lines and the outcome of its detection stay as they are.
-    if (m_serial.ComHandle >= 0) {
+    // The port's holder keeps it, and its status lines and the outcome of its detection stay
+    // as they are.
+    if (busy == ClientBusy::PortHeld) {
         Reply(QStringLiteral("ERR 02"));
         return;
     }

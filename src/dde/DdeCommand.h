@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Acquisition.h"
+#include "ClientAccess.h"
 #include "DdeItem.h"
 #include "DdeState.h"
 #include "MainWindowServices.h"
@@ -30,7 +31,7 @@ public:
     static QString Normalized(const QString &poked);
 
 private:
-    void Carry(const QString &text);
+    void Carry(const QString &text, ClientBusy busy);
     void Reply(const QString &text) { m_window.SetDdeReply(text); }
 
     DdeItem &m_item;

@@ -1,6 +1,8 @@
 #include "InstrumentService.h"
 
 #include "Acquisition.h"
+#include "BusNames.h"
+#include "ClientAccess.h"
 #include "CommandLine.h"
 #include "CsvText.h"
 #include "DdeState.h"
@@ -8,34 +10,19 @@
 #include "Instrument1Adaptor.h"
 #include "LinkFailure.h"
 #include "MainWindowServices.h"
+#include "PortNames.h"
 #include "Protocol.h"
 #include "RS232.h"
 #include "Reading.h"
 
+#include <QDBusError>
 #include <QDateTime>
 
 #include <limits>
 
 namespace {
 
-const QString ErrorPrefix = QStringLiteral("org.ampelio.Error.");
-const QString InvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
-
-// Lowers the item's flag again however the command ends: no message box while it runs.
-class ClientCommandScope {
-public:
-    explicit ClientCommandScope(DdeState &dde)
-        : m_dde(dde) {
-        m_dde.DdeActive = -1;
-    }
-    ~ClientCommandScope() { m_dde.DdeActive = 0; }
-    ClientCommandScope(const ClientCommandScope &) = delete;
-    ClientCommandScope &operator=(const ClientCommandScope &) = delete;
-
-private:
-    DdeState &m_dde;
-};
 
 } // namespace
 
@@ -56,11 +43,11 @@ InstrumentService::InstrumentService(MainWindowServices &window, AcquisitionView
 }
 
 bool InstrumentService::Register(const QDBusConnection &bus) {
-    return m_offer.Offer(bus, BusName(), {{ObjectPath(), this}});
+    return m_offer.Offer(bus, BusNames::Service(), {{BusNames::ObjectPath(), this}});
 }
 
 QString InstrumentService::Device() const {
-    return m_serial.DevicePath(m_window.PortText() + QLatin1Char(':'));
+    return m_serial.DevicePath(DeviceNameOf(m_window.PortText()));
 }
 
 double InstrumentService::Measure(QString &unit, QString &reading, bool &overload,
@@ -76,7 +63,7 @@ double InstrumentService::Measure(QString &unit, QString &reading, bool &overloa
     m_measured = nullptr;
     if (!taken) {
         if (m_view.ListCount() >= Acquisition::MaxListLines) {
-            sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"),
+            sendErrorReply(QDBusError::LimitsExceeded,
                            QStringLiteral("the measurement list is full (32767 lines): store it, "
                                           "then delete the current set"));
         } else if (m_protocol.OpenResult != 0) {
@@ -89,8 +76,7 @@ double InstrumentService::Measure(QString &unit, QString &reading, bool &overloa
     }
     // The line is in the list as for any one-shot; a script gets no number for it.
     if (ReadingInterpreter::FormOf(taken->reading) == ReadingForm::NotAReading) {
-        sendErrorReply(ErrorPrefix + QStringLiteral("NotAReading"),
-                       NotAReadingLine(taken->reading));
+        sendErrorReply(BusNames::NotAReadingError(), NotAReadingLine(taken->reading));
         return NoValue;
     }
     unit = taken->unit;
@@ -102,11 +88,11 @@ double InstrumentService::Measure(QString &unit, QString &reading, bool &overloa
 
 QString InstrumentService::Send(const QString &command) {
     if (command == QLatin1String("S?")) {
-        sendErrorReply(InvalidArgs, QStringLiteral("readings are taken with Measure"));
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("readings are taken with Measure"));
         return {};
     }
     if (const QString refusal = ScriptCommandRefusal(command); !refusal.isEmpty()) {
-        sendErrorReply(InvalidArgs, refusal);
+        sendErrorReply(QDBusError::InvalidArgs, refusal);
         return {};
     }
     if (PortBusy())
@@ -161,13 +147,15 @@ void InstrumentService::Announce(const RecordedReading &reading, const QString &
 }
 
 bool InstrumentService::PortBusy() {
-    if (m_started && m_serial.ComHandle < 0)
+    const ClientBusy busy = BusyFor(!m_started, m_serial);
+    if (busy == ClientBusy::No)
         return false;
-    sendErrorReply(ErrorPrefix + QStringLiteral("PortBusy"),
-                   m_started ? QStringLiteral("the port is in use by the program: a series, the "
-                                              "control panel or a measurement waiting in a "
-                                              "message box holds it")
-                             : QStringLiteral("the program is starting"));
+    sendErrorReply(BusNames::PortBusyError(),
+                   busy == ClientBusy::PortHeld
+                       ? QStringLiteral("the port is in use by the program: a series, the "
+                                        "control panel or a measurement waiting in a message "
+                                        "box holds it")
+                       : QStringLiteral("the program is starting"));
     return true;
 }
 
@@ -180,17 +168,15 @@ void InstrumentService::Refuse(ClientSessionOutcome outcome) {
     const QString port = m_window.PortText();
     switch (outcome) {
     case ClientSessionOutcome::PortUnavailable:
-        sendErrorReply(ErrorPrefix + QStringLiteral("PortUnavailable"),
+        sendErrorReply(BusNames::PortUnavailableError(),
                        DescribeUnopenedPort(m_doctor, port, Device()));
         break;
     case ClientSessionOutcome::NoInstrument:
-        sendErrorReply(ErrorPrefix + QStringLiteral("NoInstrument"),
-                       DescribeMissingInstrument(port, Device()));
+        sendErrorReply(BusNames::NoInstrumentError(), DescribeMissingInstrument(port, Device()));
         break;
     case ClientSessionOutcome::Failed:
     case ClientSessionOutcome::Done:
-        sendErrorReply(ErrorPrefix + QStringLiteral("Timeout"),
-                       DescribeFailedTransaction(m_protocol));
+        sendErrorReply(BusNames::TimeoutError(), DescribeFailedTransaction(m_protocol));
         break;
     }
 }

@@ -1,8 +1,7 @@
-// The typed interface org.ampelio.Instrument1 for scripts, served on /org/ampelio/Ampelio under
-// the bus name org.ampelio.Ampelio (the desktop application ID): a measurement, a command and
-// the front panel's state as D-Bus types, whatever the user's locale; failures as D-Bus errors;
-// a signal for every reading the program takes. Calls run on the GUI thread like any other
-// event, through the same opening and detection as a command poked into the item.
+// The typed interface for scripts, served under the names of BusNames.h: a measurement, a
+// command and the front panel's state as D-Bus types, whatever the user's locale; failures as
+// D-Bus errors; a signal for every reading the program takes. Calls run on the GUI thread like
+// any other event, through the same opening and detection as a command poked into the item.
 #pragma once
 
 #include "BusOffer.h"
@@ -31,9 +30,6 @@ public:
     InstrumentService(MainWindowServices &window, AcquisitionView &view, Acquisition &acquisition,
                       Protocol &protocol, RS232 &serial, DdeState &dde,
                       const ConnectionDoctor &doctor, QObject *parent = nullptr);
-
-    static QString BusName() { return QStringLiteral("org.ampelio.Ampelio"); }
-    static QString ObjectPath() { return QStringLiteral("/org/ampelio/Ampelio"); }
 
     // Offers the object and takes the bus name; on failure the program runs on without them,
     // and ErrorString() says why.

@@ -163,7 +163,7 @@ Diagnosis ConnectionDoctor::Examine(const QString &deviceName) const {
         port.isEmpty() ? target.path : QStringLiteral("%1 (%2)").arg(port, target.path);
     found.explanation = QStringLiteral("cannot open %1: %2").arg(subject, found.advice);
     found.advice = QStringLiteral("Ampelio: ") + found.explanation;
-    found.portName = deviceName.endsWith(QLatin1Char(':')) ? deviceName.chopped(1) : deviceName;
+    found.portName = PortNameOf(deviceName);
     return found;
 }
 

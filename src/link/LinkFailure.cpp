@@ -2,6 +2,7 @@
 
 #include "ConnectionDoctor.h"
 #include "LineErrors.h"
+#include "PortNames.h"
 #include "Protocol.h"
 
 QString DescribeFailedTransaction(const Protocol &protocol) {
@@ -19,6 +20,6 @@ QString DescribeMissingInstrument(const QString &port, const QString &device) {
 
 QString DescribeUnopenedPort(const ConnectionDoctor &doctor, const QString &port,
                              const QString &device) {
-    const QString advice = doctor.Examine(port + QLatin1Char(':')).explanation;
+    const QString advice = doctor.Examine(DeviceNameOf(port)).explanation;
     return advice.isEmpty() ? QStringLiteral("cannot open %1 (%2)").arg(port, device) : advice;
 }

@@ -5,11 +5,23 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+namespace {
+
+const QChar DeviceMark = QLatin1Char(':');
+
+} // namespace
+
+QString DeviceNameOf(const QString &port) {
+    return port + DeviceMark;
+}
+
+QString PortNameOf(const QString &name) {
+    return name.endsWith(DeviceMark) ? name.chopped(1) : name;
+}
+
 PortTarget ResolvePort(const QString &name, const PortAssignments *assignments) {
     PortTarget target;
-    target.path = name;
-    if (target.path.endsWith(QLatin1Char(':')))
-        target.path.chop(1);
+    target.path = PortNameOf(name);
     static const QRegularExpression comName(QStringLiteral("^com([1-9][0-9]*)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     const auto match = comName.match(target.path);

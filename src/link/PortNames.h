@@ -14,6 +14,11 @@ struct PortTarget {
     int comNumber = 0; // N of "ComN", 0 for a typed name
 };
 
+// The device name the serial layer opens for a port name as typed or chosen: the name and one
+// ":" after it; and back, a name with or without that ":".
+QString DeviceNameOf(const QString &port);
+QString PortNameOf(const QString &name);
+
 // name is a port name, with or without the one trailing ":" of a device name; assignments may
 // be null (none kept).
 PortTarget ResolvePort(const QString &name, const PortAssignments *assignments);

@@ -1,5 +1,7 @@
 #include "Protocol.h"
 
+#include "PortNames.h"
+
 namespace {
 
 const QString IdentityQuery = QStringLiteral("I?");
@@ -119,10 +121,9 @@ qint16 Protocol::DetectInstrument() {
 }
 
 qint16 Protocol::OpenAndDetect() {
-    QString deviceName = m_window.PortText();
-    m_window.ShowStatus(QStringLiteral("Opening ") + deviceName +
-                        QStringLiteral(" in progress..."));
-    deviceName += QLatin1Char(':');
+    const QString port = m_window.PortText();
+    m_window.ShowStatus(QStringLiteral("Opening ") + port + QStringLiteral(" in progress..."));
+    const QString deviceName = DeviceNameOf(port);
     InstrumentPresent = 0;
     OpenResult = m_serial.OpenComPort(deviceName);
     if (OpenResult != 0) {

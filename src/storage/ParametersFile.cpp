@@ -1,5 +1,6 @@
 #include "ParametersFile.h"
 
+#include "LeadingBlanks.h"
 #include "NumberText.h"
 #include "PlainFile.h"
 #include "TextFile.h"
@@ -20,13 +21,6 @@ const QString CantOpen = QStringLiteral("Can't open the file.");
 QString IntegerLine(int value) {
     return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
            QString::number(std::abs(value)) + QLatin1Char(' ');
-}
-
-QString WithoutLeadingBlanks(const QString &text) {
-    qsizetype first = 0;
-    while (first < text.size() && text.at(first) == QLatin1Char(' '))
-        ++first;
-    return text.mid(first);
 }
 
 // The next line when it was read and is numeric under the user's locale.

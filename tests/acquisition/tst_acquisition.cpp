@@ -61,6 +61,8 @@ private slots:
     void tickDueDuringFailureMessageIsDropped();
     void marksWithoutQuestion_data();
     void marksWithoutQuestion();
+    void marksInSinglePrecision_data();
+    void marksInSinglePrecision();
     void readingTimeOutEndsSeriesAfterItsMessage();
     void thresholdMark_data();
     void thresholdMark();
@@ -430,6 +432,39 @@ void TestAcquisition::marksWithoutQuestion() {
     QVERIFY(F().prompts.shown.isEmpty());
 }
 
+void TestAcquisition::marksInSinglePrecision_data() {
+    QTest::addColumn<QString>("maximum");
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<QStringList>("marks");
+    // Within a float's step of 0.1, on either side: beyond it in double, at it in single
+    // precision (tst_cli gives the command line's log the same rows).
+    QTest::newRow("just below the maximum")
+        << "0.1"
+        << "-10" << QStringList{"0.0999999999 V", "0.0999 V"} << QStringList{"0 +", "1"};
+    QTest::newRow("just above the minimum")
+        << "10"
+        << "0.1" << QStringList{"0.1000000001 V", "0.1001 V"} << QStringList{"0 -", "1"};
+}
+
+void TestAcquisition::marksInSinglePrecision() {
+    QFETCH(QString, maximum);
+    QFETCH(QString, minimum);
+    QFETCH(QStringList, readings);
+    QFETCH(QStringList, marks);
+    PrepareSeries(int(readings.size()));
+    F().Entry("ZValMax")->setText(maximum);
+    F().Entry("ZValMin")->setText(minimum);
+    F().simulator.QueueReadings(readings);
+    F().ClickRun();
+    WaitSeriesEnd();
+    QStringList taken;
+    for (const QString &line : F().ListLines())
+        taken << line.section(Tab, 1);
+    QCOMPARE(taken, marks);
+    QVERIFY(F().prompts.shown.isEmpty());
+}
+
 void TestAcquisition::readingTimeOutEndsSeriesAfterItsMessage() {
     PrepareSeries(3);
     F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
@@ -462,6 +497,9 @@ void TestAcquisition::thresholdMark_data() {
     QTest::newRow("0.1 at max 0.1") << true << false << 0.1f << 0.0f << double(0.1f) << " +";
     QTest::newRow("0.1 at min 0.1, rounded to single")
         << false << true << 1.0f << 0.1f << 0.1 << " -";
+    // Within a float's step of the threshold: beyond it in double, at it in single precision.
+    QTest::newRow("just below max 0.1") << true << false << 0.1f << 0.0f << 0.0999999999 << " +";
+    QTest::newRow("just above min 0.1") << false << true << 1.0f << 0.1f << 0.1000000001 << " -";
     QTest::newRow("beyond single range below min")
         << false << true << 0.0f << -1.0f << -1e39 << " -";
 }

@@ -1,4 +1,5 @@
-// Ending signals become one Qt signal on the GUI thread, and their handler leaves errno alone.
+// Ending signals become one Qt signal on the GUI thread, and their handler leaves errno alone;
+// one the program was started with ignored stays ignored.
 #include "TerminationSignals.h"
 
 #include <QSignalSpy>
@@ -28,6 +29,19 @@ private slots:
             QCOMPARE(errno, ERANGE);
         }
         QTRY_VERIFY(received.count() >= 1);
+    }
+
+    // A program started under nohup keeps SIGHUP ignored while it catches the others, and
+    // after it stopped catching them.
+    void signalIgnoredAtStartStaysIgnored() {
+        const auto previous = std::signal(SIGHUP, SIG_IGN);
+        {
+            TerminationSignals termination;
+            QVERIFY(std::signal(SIGHUP, SIG_IGN) == SIG_IGN);
+            QVERIFY(std::signal(SIGTERM, SIG_IGN) != SIG_IGN);
+            std::signal(SIGTERM, SIG_DFL);
+        }
+        QVERIFY(std::signal(SIGHUP, previous) == SIG_IGN);
     }
 };
 

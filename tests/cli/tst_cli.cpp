@@ -53,6 +53,7 @@ private slots:
     void replies();
     void logKeepsItsPace_data();
     void logKeepsItsPace();
+    void logMarksAsTheWindowsThresholds_data();
     void logMarksAsTheWindowsThresholds();
     void logResumesAnExistingLog();
     void terminationMidLogLeavesACompleteFile();
@@ -438,18 +439,37 @@ void TestCli::logKeepsItsPace() {
     }
 }
 
+void TestCli::logMarksAsTheWindowsThresholds_data() {
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<QStringList>("thresholds");
+    QTest::addColumn<QStringList>("marks");
+    QTest::newRow("at, beyond and between")
+        << QStringList{"5 V", "15 V", "-15 V", "10 V", "-10 V", " O.L"}
+        << QStringList{"--max", "10", "--min", "-10"} << QStringList{"", "+", "-", "+", "-", ""};
+    // Within a float's step of 0.1, on either side: above or below it in double, at it in the
+    // single precision the window keeps its thresholds in (tst_acquisition has the same rows).
+    QTest::newRow("just below the maximum") << QStringList{"0.0999999999 V", "0.0999 V"}
+                                            << QStringList{"--max", "0.1"} << QStringList{"+", ""};
+    QTest::newRow("just above the minimum") << QStringList{"0.1000000001 V", "0.1001 V"}
+                                            << QStringList{"--min", "0.1"} << QStringList{"-", ""};
+}
+
 void TestCli::logMarksAsTheWindowsThresholds() {
-    m_simulator->QueueReadings({"5 V", "15 V", "-15 V", "10 V", "-10 V", " O.L"});
-    const ProcessRun run = Cli({"log", "--interval", "0", "--count", "6", "--max", "10", "--min",
-                                "-10", "--csv", "-"});
+    QFETCH(QStringList, readings);
+    QFETCH(QStringList, thresholds);
+    QFETCH(QStringList, marks);
+    m_simulator->QueueReadings(readings);
+    const ProcessRun run = Cli(QStringList{"log", "--interval", "0", "--count",
+                                           QString::number(readings.size()), "--csv", "-"} +
+                               thresholds);
     QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(run.exitCode, 0);
-    QStringList marks;
+    QStringList taken;
     const QStringList rows = run.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(rows.first(), Header);
     for (const QString &row : rows.mid(1))
-        marks << row.section(QLatin1Char(','), 6);
-    QCOMPARE(marks, (QStringList{"", "+", "-", "+", "-", ""}));
+        taken << row.section(QLatin1Char(','), 6);
+    QCOMPARE(taken, marks);
 }
 
 void TestCli::logResumesAnExistingLog() {

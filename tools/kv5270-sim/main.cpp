@@ -1,31 +1,28 @@
 // kv5270-sim: a KV5270 multimeter on a pseudo-terminal, for trying the program without the
 // instrument, for demonstrations and for tests.
 #include "Kv5270Simulator.h"
+#include "TerminationSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 
 int main(int argc, char *argv[]) {
-    // Block the ending signals before any thread starts, so that only sigtimedwait sees them.
-    sigset_t endingSignals;
-    sigemptyset(&endingSignals);
-    sigaddset(&endingSignals, SIGTERM);
-    sigaddset(&endingSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &endingSignals, nullptr);
-
     QCoreApplication app(argc, argv);
+    // A request to end that comes before the event loop runs waits for it.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::Received, &app, &QCoreApplication::quit);
     QCoreApplication::setApplicationName(QStringLiteral("kv5270-sim"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "A simulated KV5270 multimeter on a pseudo-terminal. Prints the terminal's path alone "
-        "on the first line of standard output, then serves until SIGTERM or SIGINT (or until "
-        "it hangs up on demand)."));
+        "on the first line of standard output, then serves until SIGTERM, SIGINT or SIGHUP "
+        "(or until it hangs up on demand)."));
     parser.addHelpOption();
     const QCommandLineOption link(QStringLiteral("link"),
                                   QStringLiteral("Make a symbolic link to the terminal at <path>."),
@@ -157,18 +154,26 @@ int main(int argc, char *argv[]) {
         });
     }
 
-    if (!simulator.Start(parser.value(link))) {
+    // The serving thread keeps the signals blocked, so that they never cut its waits short.
+    const sigset_t requests = TerminationSignals::Set();
+    pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+    const bool started = simulator.Start(parser.value(link));
+    pthread_sigmask(SIG_UNBLOCK, &requests, nullptr);
+    if (!started) {
         std::fprintf(stderr, "kv5270-sim: %s\n", qPrintable(simulator.ErrorString()));
         return 1;
     }
     std::printf("%s\n", qPrintable(simulator.TerminalPath()));
     std::fflush(stdout);
 
-    const timespec tick{0, 200'000'000};
-    while (!simulator.HasHungUp()) {
-        if (sigtimedwait(&endingSignals, nullptr, &tick) > 0)
-            break;
-    }
+    // A hang-up on demand happens on the serving thread: looked at five times a second.
+    QTimer hangUp;
+    QObject::connect(&hangUp, &QTimer::timeout, &app, [&] {
+        if (simulator.HasHungUp())
+            QCoreApplication::quit();
+    });
+    hangUp.start(200);
+    QCoreApplication::exec();
     simulator.Stop();
     return 0;
 }

@@ -3,7 +3,6 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,7 +21,32 @@ void OnSignal(int) {
     errno = savedErrno;
 }
 
+bool Ignored(int number) {
+    struct sigaction current {};
+    ::sigaction(number, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
+}
+
 } // namespace
+
+sigset_t TerminationSignals::Set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : Numbers)
+        sigaddset(&set, number);
+    return set;
+}
+
+void TerminationSignals::Catch(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : Numbers) {
+        if (!Ignored(number))
+            ::sigaction(number, &action, nullptr);
+    }
+}
 
 TerminationSignals::TerminationSignals(QObject *parent)
     : QObject(parent) {
@@ -30,20 +54,17 @@ TerminationSignals::TerminationSignals(QObject *parent)
         return;
     m_notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::Drain);
-
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int number : {SIGTERM, SIGHUP, SIGINT})
-        ::sigaction(number, &action, nullptr);
+    Catch(OnSignal);
 }
 
 TerminationSignals::~TerminationSignals() {
     if (!m_notifier)
         return;
-    for (const int number : {SIGTERM, SIGHUP, SIGINT})
-        ::signal(number, SIG_DFL);
+    // Only the signals caught go back to their default: an ignored one stays ignored.
+    for (const int number : Numbers) {
+        if (!Ignored(number))
+            ::signal(number, SIG_DFL);
+    }
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;

@@ -1,0 +1,8 @@
+#include "LeadingBlanks.h"
+
+QString WithoutLeadingBlanks(const QString &text) {
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first) == QLatin1Char(' '))
+        ++first;
+    return text.mid(first);
+}

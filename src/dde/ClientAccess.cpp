@@ -1,0 +1,20 @@
+#include "ClientAccess.h"
+
+#include "DdeState.h"
+#include "RS232.h"
+
+ClientBusy BusyFor(bool starting, const RS232 &serial) {
+    if (starting)
+        return ClientBusy::Starting;
+    // A series, the control panel or a measurement waiting in a message box: it keeps the port.
+    return serial.ComHandle >= 0 ? ClientBusy::PortHeld : ClientBusy::No;
+}
+
+ClientCommandScope::ClientCommandScope(DdeState &dde)
+    : m_dde(dde) {
+    m_dde.DdeActive = -1;
+}
+
+ClientCommandScope::~ClientCommandScope() {
+    m_dde.DdeActive = 0;
+}
