@@ -102,8 +102,8 @@ Run LogRun(const QString &interval, int count, QTextStream &err) {
     run.replyBytes = rows.isEmpty() ? 0 : bytes / double(rows.size());
     run.ok = run.readingTimes.size() == count && rows.size() == count;
     if (!run.ok)
-        err << "expected " << count << " readings, the instrument saw "
-            << run.readingTimes.size() << " and the file holds " << rows.size() << '\n';
+        err << "expected " << count << " readings, the instrument saw " << run.readingTimes.size()
+            << " and the file holds " << rows.size() << '\n';
     return run;
 }
 
@@ -128,9 +128,9 @@ int main(int argc, char *argv[]) {
     const Run fast = LogRun(QStringLiteral("0"), fastCount, err);
     if (!fast.ok)
         return 1;
-    const double rate = (fastCount - 1) / std::chrono::duration<double>(
-                                               fast.readingTimes.last() - fast.readingTimes.first())
-                                               .count();
+    const double rate =
+        (fastCount - 1) /
+        std::chrono::duration<double>(fast.readingTimes.last() - fast.readingTimes.first()).count();
     // The command line, CR included, and the reply with its DC1, each byte 10 bits at 4800 baud.
     const double lineBytes = 3 + fast.replyBytes;
     const double lineLimit = 4800.0 / 10.0 / lineBytes;
@@ -164,8 +164,9 @@ int main(int argc, char *argv[]) {
     };
     out << QStringLiteral("log --interval 0.2: %1 ms processor time a reading\n")
                .arg(paced.cpuSeconds * 1000 / pacedCount, 0, 'f', 3);
-    out << QStringLiteral("log --interval 0.2, %1 readings: largest drift %2 ms (99th percentile %5 "
-                          "ms); mean drift of the first 50 %3 ms, of the last 50 %4 ms\n")
+    out << QStringLiteral(
+               "log --interval 0.2, %1 readings: largest drift %2 ms (99th percentile %5 "
+               "ms); mean drift of the first 50 %3 ms, of the last 50 %4 ms\n")
                .arg(pacedCount)
                .arg(largest, 0, 'f', 2)
                .arg(mean(drifts.mid(0, 50)), 0, 'f', 2)

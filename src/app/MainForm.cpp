@@ -78,7 +78,9 @@ MainForm::MainForm(Prompts &prompts, QWidget *parent)
 
 // The entry boxes lose the focus while the window's children are destroyed, after the control
 // lock is gone: that is no user leaving them, so their events stop first.
-MainForm::~MainForm() { delete m_entryEvents; }
+MainForm::~MainForm() {
+    delete m_entryEvents;
+}
 
 void MainForm::CreateControls() {
     // The outlines come first so that they lie below every other control, then the labels,

@@ -91,8 +91,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         QStringLiteral("keep-going"),
         QStringLiteral("log: after a failed reading, write it as a line with the error, open "
                        "the port again (waiting for the adapter) and go on."));
-    parser.addOptions({help, version, port, json, interval, count, duration, csv, maximum, minimum,
-                       keepGoing});
+    parser.addOptions(
+        {help, version, port, json, interval, count, duration, csv, maximum, minimum, keepGoing});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("read, send CMD, state, identify or log."));
 

@@ -28,8 +28,8 @@ struct CliOptions {
 // a usage error.
 struct ParsedCommandLine {
     std::optional<CliOptions> options;
-    QString output;      // --help, --version: printed on standard output, exit 0
-    QString usageError;  // printed on standard error, exit 64
+    QString output;     // --help, --version: printed on standard output, exit 0
+    QString usageError; // printed on standard error, exit 64
 };
 
 ParsedCommandLine ParseCommandLine(const QStringList &arguments);

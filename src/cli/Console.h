@@ -49,4 +49,3 @@ private:
     std::unique_ptr<PipeBacklog> m_pipe;
     QString m_outputError;
 };
-

@@ -91,8 +91,9 @@ int RunInstrumentCommand(const CliOptions &options, Console &console, Prompts &p
     }
     case CliOptions::Command::State: {
         InstrumentCodes codes;
-        const int code = throughWindow ? window.ReadState(codes)
-                                       : OnOpenPort(direct, [&] { return direct.ReadState(codes); });
+        const int code = throughWindow
+                             ? window.ReadState(codes)
+                             : OnOpenPort(direct, [&] { return direct.ReadState(codes); });
         if (code != ExitDone)
             return code;
         return Print(console, options.json ? JsonState(codes) : ReadableState(codes));

@@ -184,10 +184,9 @@ bool Log::TakeReading(int &code) {
     }
     if (!Write(row, code))
         return false;
-    m_console.ShowStatus(m_taken == 1 ? QStringLiteral("1 reading from %1").arg(m_options.port)
-                                      : QStringLiteral("%1 readings from %2")
-                                            .arg(m_taken)
-                                            .arg(m_options.port));
+    m_console.ShowStatus(
+        m_taken == 1 ? QStringLiteral("1 reading from %1").arg(m_options.port)
+                     : QStringLiteral("%1 readings from %2").arg(m_taken).arg(m_options.port));
     return measured == ExitDone;
 }
 

@@ -50,8 +50,8 @@ QString ReadableValue(const RecordedReading &reading) {
 }
 
 QString ReadableLogLine(const RecordedReading &row) {
-    const QString start = row.listLine + QStringLiteral("  ") + IsoTimeWithOffset(row.time) +
-                          QStringLiteral("  ");
+    const QString start =
+        row.listLine + QStringLiteral("  ") + IsoTimeWithOffset(row.time) + QStringLiteral("  ");
     const QString mark = row.mark.trimmed();
     if (mark == NotAReadingMark)
         return start + ReadableValue(row);

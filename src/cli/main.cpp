@@ -27,8 +27,8 @@ int main(int argc, char *argv[]) {
 
     const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
     if (!parsed.usageError.isEmpty()) {
-        WriteAll(STDERR_FILENO, "ampelio-cli: " + parsed.usageError.toUtf8() +
-                                    "\nTry 'ampelio-cli --help'.\n");
+        WriteAll(STDERR_FILENO,
+                 "ampelio-cli: " + parsed.usageError.toUtf8() + "\nTry 'ampelio-cli --help'.\n");
         return ExitBadUsage;
     }
     if (!parsed.options) {

@@ -4,8 +4,8 @@
 #include "Protocol.h"
 #include "RS232.h"
 
-ClientSessionOutcome RunClientSession(MainWindowServices &window, Protocol &protocol,
-                                      RS232 &serial, const std::function<bool()> &work) {
+ClientSessionOutcome RunClientSession(MainWindowServices &window, Protocol &protocol, RS232 &serial,
+                                      const std::function<bool()> &work) {
     window.ClearStatus();
     if (protocol.OpenAndDetect() != 1) {
         return protocol.OpenResult != 0 ? ClientSessionOutcome::PortUnavailable

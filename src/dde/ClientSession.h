@@ -14,5 +14,5 @@ enum class ClientSessionOutcome { Done, PortUnavailable, NoInstrument, Failed };
 
 // work runs while the port is open and returns false when its transaction failed. After
 // PortUnavailable or NoInstrument the port is closed and nothing more is printed.
-ClientSessionOutcome RunClientSession(MainWindowServices &window, Protocol &protocol,
-                                      RS232 &serial, const std::function<bool()> &work);
+ClientSessionOutcome RunClientSession(MainWindowServices &window, Protocol &protocol, RS232 &serial,
+                                      const std::function<bool()> &work);

@@ -6,8 +6,8 @@
 #include "CommandLine.h"
 #include "CsvText.h"
 #include "DdeState.h"
-#include "InstrumentState.h"
 #include "Instrument1Adaptor.h"
+#include "InstrumentState.h"
 #include "LinkFailure.h"
 #include "MainWindowServices.h"
 #include "PortNames.h"
@@ -28,8 +28,7 @@ constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 
 InstrumentService::InstrumentService(MainWindowServices &window, AcquisitionView &view,
                                      Acquisition &acquisition, Protocol &protocol, RS232 &serial,
-                                     DdeState &dde, const ConnectionDoctor &doctor,
-                                     QObject *parent)
+                                     DdeState &dde, const ConnectionDoctor &doctor, QObject *parent)
     : QObject(parent)
     , m_window(window)
     , m_view(view)
@@ -50,8 +49,7 @@ QString InstrumentService::Device() const {
     return m_serial.DevicePath(DeviceNameOf(m_window.PortText()));
 }
 
-double InstrumentService::Measure(QString &unit, QString &reading, bool &overload,
-                                  QString &time) {
+double InstrumentService::Measure(QString &unit, QString &reading, bool &overload, QString &time) {
     if (PortBusy())
         return NoValue;
     std::optional<RecordedReading> taken;

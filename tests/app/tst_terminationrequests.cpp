@@ -177,9 +177,10 @@ private slots:
         QTest::addColumn<QString>("name");     // typed in the chooser; null: No to the question
 
         QTest::newRow("question, No") << "question" << QString();
-        QTest::newRow("question, chooser and header box, stored")
-            << "question chooser header" << "kept.MSU";
-        QTest::newRow("chooser, store failed") << "chooser" << "";
+        QTest::newRow("question, chooser and header box, stored") << "question chooser header"
+                                                                  << "kept.MSU";
+        QTest::newRow("chooser, store failed") << "chooser"
+                                               << "";
     }
 
     void closeWhileTheExitAsks() {

@@ -127,12 +127,15 @@ void TestCli::exchanges_data() {
     QTest::addColumn<QStringList>("sent");
 
     const QStringList measured = {"I?", "S?"};
-    QTest::newRow("read, Com1 by default") << QStringList{"read"} << QStringList{"12.34 mV"}
-                                           << "0.01234 V\n" << measured;
+    QTest::newRow("read, Com1 by default")
+        << QStringList{"read"} << QStringList{"12.34 mV"} << "0.01234 V\n"
+        << measured;
     QTest::newRow("read, a path") << QStringList{"--port", "<port>", "read"}
-                                  << QStringList{"4.7 KOhm"} << "4700 Ohm\n" << measured;
-    QTest::newRow("read, overload") << QStringList{"read"} << QStringList{" O.L"}
-                                    << "O.L (overload)\n" << measured;
+                                  << QStringList{"4.7 KOhm"} << "4700 Ohm\n"
+                                  << measured;
+    QTest::newRow("read, overload")
+        << QStringList{"read"} << QStringList{" O.L"} << "O.L (overload)\n"
+        << measured;
     QTest::newRow("read, JSON")
         << QStringList{"read", "--json"} << QStringList{"12.34 mV"}
         << "{\"overload\":false,\"reading\":\"12.34 mV\",\"time\":\"<time>\",\"unit\":\"V\","
@@ -207,17 +210,15 @@ void TestCli::failures_data() {
                                << QStringList{"log", "--count", "1", "--csv", "/dev/full"} << 5
                                << QStringList{"cannot write /dev/full: No space left on device"}
                                << QStringList();
-    QTest::newRow("log into a folder")
-        << Setup::None << QStringList{"log", "--csv", "<folder>"} << 64
-        << QStringList{"is a folder"} << QStringList();
+    QTest::newRow("log into a folder") << Setup::None << QStringList{"log", "--csv", "<folder>"}
+                                       << 64 << QStringList{"is a folder"} << QStringList();
     QTest::newRow("log into another kind of file")
         << Setup::ForeignFile << QStringList{"log", "--csv", "<folder>/notes.txt"} << 64
         << QStringList{"is not a log of this format; it is left as it is"} << QStringList();
     QTest::newRow("no command") << Setup::None << QStringList() << 64
                                 << QStringList{"a command is needed"} << QStringList();
     QTest::newRow("unknown command") << Setup::None << QStringList{"measure"} << 64
-                                     << QStringList{"unknown command \"measure\""}
-                                     << QStringList();
+                                     << QStringList{"unknown command \"measure\""} << QStringList();
     QTest::newRow("send, 30 characters")
         << Setup::None << QStringList{"send", QString(30, 'A')} << 64
         << QStringList{"at most 29 characters"} << QStringList();
@@ -237,15 +238,15 @@ void TestCli::failures_data() {
                                  << QStringList{"no control character"} << QStringList();
     QTest::newRow("send, a TAB") << Setup::None << QStringList{"send", "\tF?"} << 64
                                  << QStringList{"no control character"} << QStringList();
-    QTest::newRow("log option with read") << Setup::None << QStringList{"read", "--count", "2"}
-                                          << 64 << QStringList{"--count is for log"}
-                                          << QStringList();
+    QTest::newRow("log option with read")
+        << Setup::None << QStringList{"read", "--count", "2"} << 64
+        << QStringList{"--count is for log"} << QStringList();
     QTest::newRow("count and duration")
         << Setup::None << QStringList{"log", "--count", "2", "--duration", "5"} << 64
         << QStringList{"--count and --duration do not go together"} << QStringList();
-    QTest::newRow("negative interval") << Setup::None << QStringList{"log", "--interval", "-1"}
-                                       << 64 << QStringList{"--interval takes seconds"}
-                                       << QStringList();
+    QTest::newRow("negative interval")
+        << Setup::None << QStringList{"log", "--interval", "-1"} << 64
+        << QStringList{"--interval takes seconds"} << QStringList();
     QTest::newRow("decimal comma") << Setup::None << QStringList{"log", "--max", "1,5"} << 64
                                    << QStringList{"--max takes a number"} << QStringList();
     QTest::newRow("JSON and CSV on standard output")
@@ -320,11 +321,20 @@ void TestCli::replies_data() {
             << QLatin1Char('"') + reply + QStringLiteral("\" (not a reading)");
     }
     // The number that the text shows, not the product an ulp beside it.
-    QTest::newRow("kilohms") << "1.005KOhm" << "1005" << "Ohm" << empty << "1005 Ohm";
-    QTest::newRow("megohms") << "8.2 MOhm" << "8200000" << "Ohm" << empty << "8200000 Ohm";
-    QTest::newRow("kilohms, another") << "2.01 KOhm" << "2010" << "Ohm" << empty << "2010 Ohm";
-    QTest::newRow("microamperes") << "-12.5 uA" << "-0.0125" << "mA" << empty << "-0.0125 mA";
-    QTest::newRow("overload") << " O.L" << "null" << empty << empty << "O.L (overload)";
+    QTest::newRow("kilohms") << "1.005KOhm"
+                             << "1005"
+                             << "Ohm" << empty << "1005 Ohm";
+    QTest::newRow("megohms") << "8.2 MOhm"
+                             << "8200000"
+                             << "Ohm" << empty << "8200000 Ohm";
+    QTest::newRow("kilohms, another") << "2.01 KOhm"
+                                      << "2010"
+                                      << "Ohm" << empty << "2010 Ohm";
+    QTest::newRow("microamperes") << "-12.5 uA"
+                                  << "-0.0125"
+                                  << "mA" << empty << "-0.0125 mA";
+    QTest::newRow("overload") << " O.L"
+                              << "null" << empty << empty << "O.L (overload)";
 }
 
 void TestCli::replies() {
@@ -387,7 +397,7 @@ void TestCli::logKeepsItsPace() {
     QFETCH(QString, interval);
     QFETCH(int, count);
     QFETCH(bool, json);
-    QStringList arguments = {"log", "--interval", interval, "--count", QString::number(count),
+    QStringList arguments = {"log",   "--interval", interval, "--count", QString::number(count),
                              "--csv", LogPath()};
     if (json)
         arguments << QStringLiteral("--json");
@@ -425,7 +435,8 @@ void TestCli::logKeepsItsPace() {
         QCOMPARE(fields.size(), 7);
         QCOMPARE(fields.at(2), QString::number(k));
         QCOMPARE(fields.at(4), QStringLiteral("V"));
-        QVERIFY(fields.at(5).endsWith(QLatin1String(" V"))); // the reading as the instrument sent it
+        QVERIFY(
+            fields.at(5).endsWith(QLatin1String(" V"))); // the reading as the instrument sent it
         const QString line = out.at(k - 1);
         if (json) {
             const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
@@ -474,8 +485,8 @@ void TestCli::logMarksAsTheWindowsThresholds() {
 
 void TestCli::logResumesAnExistingLog() {
     for (const int count : {2, 3}) {
-        const ProcessRun run = Cli({"log", "--interval", "0", "--count", QString::number(count),
-                                    "--csv", LogPath()});
+        const ProcessRun run =
+            Cli({"log", "--interval", "0", "--count", QString::number(count), "--csv", LogPath()});
         QVERIFY2(run.finished, qPrintable(run.err));
         QCOMPARE(run.exitCode, 0);
     }
@@ -568,8 +579,9 @@ void TestCli::keepGoingWaitsForTheAdapter() {
     QTRY_VERIFY_WITH_TIMEOUT(first->HasHungUp(), 30000);
     first.reset(); // its link goes with it
     QByteArray errors;
-    QTRY_VERIFY_WITH_TIMEOUT((errors += cli.readAllStandardError()).contains("waiting for the "
-                                                                            "instrument"),
+    QTRY_VERIFY_WITH_TIMEOUT((errors += cli.readAllStandardError())
+                                 .contains("waiting for the "
+                                           "instrument"),
                              30000);
     Kv5270Simulator second;
     second.SetPacing(false);

@@ -61,18 +61,17 @@ void TestCliWindow::exchangesGoThroughTheWindow_data() {
     QTest::addColumn<QStringList>("listLines");
     QTest::addColumn<QStringList>("sent");
 
-    QTest::newRow("read") << QStringList{"read"} << "0.01234 V\n" << QStringList{"0.01234\t1"}
-                          << QStringList{"I?", "S?"};
-    QTest::newRow("read, JSON") << QStringList{"read", "--json"}
-                                << "\"reading\":\"12.34 mV\"" << QStringList{"0.01234\t1"}
-                                << QStringList{"I?", "S?"};
+    QTest::newRow("read") << QStringList{"read"} << "0.01234 V\n"
+                          << QStringList{"0.01234\t1"} << QStringList{"I?", "S?"};
+    QTest::newRow("read, JSON") << QStringList{"read", "--json"} << "\"reading\":\"12.34 mV\""
+                                << QStringList{"0.01234\t1"} << QStringList{"I?", "S?"};
     QTest::newRow("send a reading query") << QStringList{"send", "S?"} << "12.34 mV\n"
                                           << QStringList{"0.01234\t1"} << QStringList{"I?", "S?"};
-    QTest::newRow("send") << QStringList{"send", "F?"} << "VOLT\n" << QStringList()
-                          << QStringList{"I?", "F?"};
+    QTest::newRow("send") << QStringList{"send", "F?"} << "VOLT\n"
+                          << QStringList() << QStringList{"I?", "F?"};
     QTest::newRow("identify") << QStringList{"identify"}
-                              << "KV5270 DIGITAL MULTIMETER SIMULATED V1.0\n" << QStringList()
-                              << QStringList{"I?", "I?"};
+                              << "KV5270 DIGITAL MULTIMETER SIMULATED V1.0\n"
+                              << QStringList() << QStringList{"I?", "I?"};
     QTest::newRow("state") << QStringList{"state", "--json"} << "\"function_name\":\"VOLT\""
                            << QStringList() << QStringList{"I?", "F?", "M?", "R?", "D?"};
 }

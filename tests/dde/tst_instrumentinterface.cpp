@@ -32,8 +32,9 @@ QString WithoutTimes(QString text) {
 // A call through gdbus; a string argument is given as a GVariant text, so that gdbus never
 // reads it as a number.
 ProcessRun Call(const QString &method, const QStringList &strings = {}) {
-    QStringList arguments = {"call", "--session", "--dest", Destination, "--object-path",
-                             ObjectPath, "--method", "org.ampelio.Instrument1." + method};
+    QStringList arguments = {
+        "call",          "--session", "--dest",   Destination,
+        "--object-path", ObjectPath,  "--method", "org.ampelio.Instrument1." + method};
     for (const QString &text : strings)
         arguments << QLatin1Char('\'') + text + QLatin1Char('\'');
     return RunToEnd(QStringLiteral("gdbus"), arguments);
@@ -79,9 +80,11 @@ void TestInstrumentInterface::measure_data() {
     QTest::addColumn<QString>("reading");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("listLine"); // under the German locale of the list
-    QTest::newRow("millivolts") << "12.34 mV" << "(0.01234, 'V', '12.34 mV', false, '<time>')\n"
+    QTest::newRow("millivolts") << "12.34 mV"
+                                << "(0.01234, 'V', '12.34 mV', false, '<time>')\n"
                                 << "0,01234\t1";
-    QTest::newRow("overload") << " O.L" << "(nan, '', ' O.L', true, '<time>')\n"
+    QTest::newRow("overload") << " O.L"
+                              << "(nan, '', ' O.L', true, '<time>')\n"
                               << " O.L\t1";
     // The number that the list shows, digit for digit.
     QTest::newRow("kilohms") << "1.005KOhm"
@@ -156,9 +159,12 @@ void TestInstrumentInterface::measureNotAReading() {
 void TestInstrumentInterface::send_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("out");
-    QTest::newRow("function") << "F?" << "('VOLT',)\n";
-    QTest::newRow("as given, not upper-cased") << "f?" << "('ERR',)\n";
-    QTest::newRow("blanks kept") << " F?" << "('ERR',)\n";
+    QTest::newRow("function") << "F?"
+                              << "('VOLT',)\n";
+    QTest::newRow("as given, not upper-cased") << "f?"
+                                               << "('ERR',)\n";
+    QTest::newRow("blanks kept") << " F?"
+                                 << "('ERR',)\n";
 }
 
 void TestInstrumentInterface::send() {
@@ -195,8 +201,8 @@ void TestInstrumentInterface::failures_data() {
 
     QTest::newRow("series holds the port")
         << Setup::SeriesRunning << "Measure" << QStringList()
-        << "org.ampelio.Error.PortBusy: the port is in use by the program" << "BUSY"
-        << QStringList{"I?", "S?"};
+        << "org.ampelio.Error.PortBusy: the port is in use by the program"
+        << "BUSY" << QStringList{"I?", "S?"};
     QTest::newRow("series holds the port, state")
         << Setup::SeriesRunning << "State" << QStringList() << "org.ampelio.Error.PortBusy: "
         << "BUSY" << QStringList{"I?", "S?"};
@@ -207,32 +213,31 @@ void TestInstrumentInterface::failures_data() {
         << "ERR 02" << QStringList();
     QTest::newRow("no such device, command")
         << Setup::MissingPort << "Send" << QStringList{"F?"}
-        << "org.ampelio.Error.PortUnavailable: cannot open /dev/no-such-port" << "READY"
-        << QStringList();
-    QTest::newRow("another instrument")
-        << Setup::WrongIdentity << "Send" << QStringList{"F?"}
-        << "org.ampelio.Error.NoInstrument: no KV5270 answered on" << "READY"
-        << QStringList{"I?"};
+        << "org.ampelio.Error.PortUnavailable: cannot open /dev/no-such-port"
+        << "READY" << QStringList();
+    QTest::newRow("another instrument") << Setup::WrongIdentity << "Send" << QStringList{"F?"}
+                                        << "org.ampelio.Error.NoInstrument: no KV5270 answered on"
+                                        << "READY" << QStringList{"I?"};
     QTest::newRow("another instrument, measure")
         << Setup::WrongIdentity << "Measure" << QStringList()
-        << "org.ampelio.Error.NoInstrument: no KV5270 answered on" << "ERR 02"
-        << QStringList{"I?"};
+        << "org.ampelio.Error.NoInstrument: no KV5270 answered on"
+        << "ERR 02" << QStringList{"I?"};
     QTest::newRow("silent after detection")
         << Setup::SilentAfterIdentity << "Measure" << QStringList()
-        << "org.ampelio.Error.Timeout: the instrument did not answer within 5 s" << "ERR 02"
-        << QStringList{"I?", "S?"};
+        << "org.ampelio.Error.Timeout: the instrument did not answer within 5 s"
+        << "ERR 02" << QStringList{"I?", "S?"};
     QTest::newRow("silent after detection, state")
         << Setup::SilentAfterIdentity << "State" << QStringList()
-        << "org.ampelio.Error.Timeout: the instrument did not answer within 5 s" << "READY"
-        << QStringList{"I?", "F?"};
+        << "org.ampelio.Error.Timeout: the instrument did not answer within 5 s"
+        << "READY" << QStringList{"I?", "F?"};
     QTest::newRow("full list")
         << Setup::FullList << "Measure" << QStringList()
         << "org.freedesktop.DBus.Error.LimitsExceeded: the measurement list is full (32767 lines)"
         << "ERR 02" << QStringList();
     QTest::newRow("reading query as a command")
         << Setup::None << "Send" << QStringList{"S?"}
-        << "org.freedesktop.DBus.Error.InvalidArgs: readings are taken with Measure" << "READY"
-        << QStringList();
+        << "org.freedesktop.DBus.Error.InvalidArgs: readings are taken with Measure"
+        << "READY" << QStringList();
     QTest::newRow("30 characters")
         << Setup::None << "Send" << QStringList{QString(30, 'A')}
         << "org.freedesktop.DBus.Error.InvalidArgs: a command line holds at most 29 characters"
@@ -301,17 +306,17 @@ void TestInstrumentInterface::failures() {
 }
 
 void TestInstrumentInterface::deviceIsTheWindowsPort() {
-    const ProcessRun run = RunToEnd(
-        QStringLiteral("gdbus"), {"call", "--session", "--dest", Destination, "--object-path",
-                                  ObjectPath, "--method", "org.freedesktop.DBus.Properties.Get",
-                                  "org.ampelio.Instrument1", "Device"});
+    const ProcessRun run = RunToEnd(QStringLiteral("gdbus"),
+                                    {"call", "--session", "--dest", Destination, "--object-path",
+                                     ObjectPath, "--method", "org.freedesktop.DBus.Properties.Get",
+                                     "org.ampelio.Instrument1", "Device"});
     QCOMPARE(run.out, QStringLiteral("(<'%1'>,)\n").arg(F().simulator.TerminalPath()));
 }
 
 void TestInstrumentInterface::readingSignal() {
     QProcess monitor;
-    monitor.start(QStringLiteral("gdbus"), {"monitor", "--session", "--dest", Destination,
-                                            "--object-path", ObjectPath});
+    monitor.start(QStringLiteral("gdbus"),
+                  {"monitor", "--session", "--dest", Destination, "--object-path", ObjectPath});
     QVERIFY(monitor.waitForStarted());
     QString seen;
     const auto Seen = [&] { return seen += QString::fromUtf8(monitor.readAllStandardOutput()); };

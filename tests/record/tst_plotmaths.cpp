@@ -252,8 +252,8 @@ void TestPlotMaths::plotDataOfReplies() {
     PlotData data;
     const QStringList replies = {"12.34 mV", " O.L", "garbage", "1.005KOhm", "1.2.3 V", "5V", ""};
     for (qsizetype i = 0; i < replies.size(); ++i) {
-        data.Append(MakeRecordedReading(replies.at(i), QStringLiteral("x\t%1").arg(i + 1), {},
-                                        true, double(i), QDateTime::fromMSecsSinceEpoch(i * 1000)));
+        data.Append(MakeRecordedReading(replies.at(i), QStringLiteral("x\t%1").arg(i + 1), {}, true,
+                                        double(i), QDateTime::fromMSecsSinceEpoch(i * 1000)));
     }
     QCOMPARE(data.OverloadTimes().Count(), 1);
     QCOMPARE(data.OverloadTimes().Span()->low, 1000.0);

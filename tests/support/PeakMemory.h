@@ -24,9 +24,13 @@ public:
     }
 
     // False when the mark could not be set back: the rise is then unknown.
-    bool IsReset() const { return m_reset; }
+    bool IsReset() const {
+        return m_reset;
+    }
     // Bytes the peak rose above the size at the start.
-    qint64 RiseBytes() const { return Status("VmHWM:") - m_start; }
+    qint64 RiseBytes() const {
+        return Status("VmHWM:") - m_start;
+    }
 
 private:
     static qint64 Status(const QByteArray &field) {

@@ -15,19 +15,19 @@ struct ProcessRun {
     QString err;
 };
 
-inline ProcessRun RunToEnd(const QString &program, const QStringList &arguments,
-                           const QProcessEnvironment &environment =
-                               QProcessEnvironment::systemEnvironment(),
-                           int timeoutMs = 120000) {
+inline ProcessRun
+RunToEnd(const QString &program, const QStringList &arguments,
+         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+         int timeoutMs = 120000) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     ProcessRun run;
     if (!process.waitForStarted(timeoutMs))
         return run;
-    run.finished = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; },
-                                   timeoutMs) &&
-                   process.exitStatus() == QProcess::NormalExit;
+    run.finished =
+        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs) &&
+        process.exitStatus() == QProcess::NormalExit;
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
