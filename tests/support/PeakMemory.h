@@ -6,15 +6,23 @@
 #include <QByteArray>
 #include <QFile>
 
+// GCC tells AddressSanitizer by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define AMPELIO_ADDRESS_SANITIZED true
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define AMPELIO_ADDRESS_SANITIZED true
+#endif
+#endif
+#ifndef AMPELIO_ADDRESS_SANITIZED
+#define AMPELIO_ADDRESS_SANITIZED false
+#endif
+
 class PeakMemory {
 public:
     // Under AddressSanitizer the resident size also holds its shadow memory and the freed blocks
     // it keeps back: a bound on it says nothing of the program's own there.
-#if defined(__SANITIZE_ADDRESS__)
-    static constexpr bool Meaningful = false;
-#else
-    static constexpr bool Meaningful = true;
-#endif
+    static constexpr bool Meaningful = !AMPELIO_ADDRESS_SANITIZED;
 
     PeakMemory() {
         // "5" sets the high-water mark back to the present resident size.
@@ -24,13 +32,9 @@ public:
     }
 
     // False when the mark could not be set back: the rise is then unknown.
-    bool IsReset() const {
-        return m_reset;
-    }
+    bool IsReset() const { return m_reset; }
     // Bytes the peak rose above the size at the start.
-    qint64 RiseBytes() const {
-        return Status("VmHWM:") - m_start;
-    }
+    qint64 RiseBytes() const { return Status("VmHWM:") - m_start; }
 
 private:
     static qint64 Status(const QByteArray &field) {
