@@ -150,7 +150,8 @@ void Acquisition::AcquisitionTick() {
 
     if (m_state.MeasureIndex == 1) {
         // The series' time runs from the moment its first reading was asked for.
-        m_anchor = tickStart;
+        m_pacing = SeriesPacing(tickStart, std::chrono::seconds(m_state.DelaySeconds),
+                                LateSlots::RunAtOnce);
         m_slot = 0;
         ScheduleSlot(1);
         SetListTitle(m_reading.CurrentUnit, true);
@@ -178,7 +179,8 @@ void Acquisition::AcquisitionTick() {
         if (m_state.AcqRunning != -1)
             return;
         // A full interval passes before the next reading: the pace starts again from here.
-        m_anchor = Clock::now();
+        m_pacing = SeriesPacing(Clock::now(), std::chrono::seconds(m_state.DelaySeconds),
+                                LateSlots::RunAtOnce);
         m_slot = 0;
         ScheduleSlot(1);
     }
@@ -289,8 +291,7 @@ void Acquisition::ReportNotAReading(const QString &reading) {
 }
 
 void Acquisition::ScheduleSlot(int slot) {
-    // Late slots run at once rather than being skipped: every reading keeps its nominal time.
-    const Clock::time_point due = m_anchor + slot * std::chrono::seconds(m_state.DelaySeconds);
+    const Clock::time_point due = m_pacing.Due(slot);
     const auto left = std::chrono::round<std::chrono::milliseconds>(due - Clock::now());
     m_view.TimerAcq().start(std::max(left, std::chrono::milliseconds(0)));
 }

@@ -13,6 +13,7 @@
 #include "RS232.h"
 #include "Reading.h"
 #include "ReadingObserver.h"
+#include "SeriesPacing.h"
 
 #include <QString>
 
@@ -46,7 +47,7 @@ public:
     void SetReadingObserver(ReadingObserver *observer) { m_observer = observer; }
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using Clock = SeriesPacing::Clock;
 
     // After a failed reading: a status line when the connection itself was lost.
     void ReportLostConnection();
@@ -68,9 +69,9 @@ private:
     AcquisitionState &m_state;
     ReadingObserver *m_observer = nullptr;
 
-    // Pace of the running series: slot n is due at m_anchor + n delays; m_slot is the slot of
-    // the tick under way.
-    Clock::time_point m_anchor;
+    // Pace of the running series (late slots run at once); m_slot is the slot of the tick under
+    // way.
+    SeriesPacing m_pacing;
     int m_slot = 0;
     bool m_tickRunning = false;
 };

@@ -7,6 +7,7 @@
 #include "DirectLink.h"
 #include "Reading.h"
 #include "ReadingText.h"
+#include "SeriesPacing.h"
 #include "StopSignals.h"
 #include "ThresholdMark.h"
 #include "WindowLink.h"
@@ -43,10 +44,6 @@ public:
 private:
     // False when the run ends before its first reading, with code.
     bool Prepare(int &code);
-    // Before a reading: of the slots whose time has passed, the last is taken now and those
-    // before it are skipped, not taken one after the other (a stopped process, a suspended
-    // laptop, a port opened again).
-    void SkipMissedSlots(Clock::rep &slot);
     // On standard error at the end, when slots were skipped.
     void TellSkipped();
     // One slot: a reading, or the row of its failure. False when the run must end with code.
@@ -56,15 +53,16 @@ private:
     // was requested or the duration ran out meanwhile.
     bool Reopen();
     bool TimeLeft(Clock::time_point at) const {
-        return !m_options.durationSeconds || at - m_start < Seconds(*m_options.durationSeconds);
+        return !m_options.durationSeconds ||
+               at - m_pacing.Start() < Seconds(*m_options.durationSeconds);
     }
 
     const CliOptions &m_options;
     Console &m_console;
     DirectLink m_direct;
     CsvLog m_csv;
-    Clock::duration m_interval{};
-    Clock::time_point m_start;
+    // Late slots are skipped.
+    SeriesPacing m_pacing;
     // A resumed log's seconds go on from its first row.
     double m_startSeconds = 0;
     qint64 m_sequence = 0;
@@ -111,16 +109,16 @@ int Log::Run() {
     int code = ExitDone;
     if (!Prepare(code))
         return code;
-    m_interval = Seconds(m_options.intervalSeconds);
-    m_start = Clock::now();
+    const Clock::duration interval = Seconds(m_options.intervalSeconds);
+    m_pacing = SeriesPacing(Clock::now(), interval, LateSlots::Skip);
     m_startSeconds = m_csv.Resumed().SecondsAt(QDateTime::currentDateTime());
-    Clock::rep slot = 0;
+    qint64 slot = 0;
     for (;;) {
         const Clock::time_point due =
-            m_interval > Clock::duration::zero() ? m_start + slot * m_interval : Clock::now();
+            interval > Clock::duration::zero() ? m_pacing.Due(slot) : Clock::now();
         if (!TimeLeft(due) || !StopSignals::WaitUntil(due))
             break;
-        SkipMissedSlots(slot);
+        slot = m_pacing.SlotToTake(slot, Clock::now(), m_skipped);
         ++slot;
         const bool measured = TakeReading(code);
         if (code != ExitDone || (m_options.count && m_taken >= *m_options.count))
@@ -135,16 +133,6 @@ int Log::Run() {
     }
     TellSkipped();
     return code;
-}
-
-void Log::SkipMissedSlots(Clock::rep &slot) {
-    if (m_interval <= Clock::duration::zero())
-        return;
-    const Clock::rep passed = (Clock::now() - m_start) / m_interval;
-    if (passed > slot) {
-        m_skipped += passed - slot;
-        slot = passed;
-    }
 }
 
 void Log::TellSkipped() {
@@ -162,7 +150,7 @@ bool Log::TakeReading(int &code) {
     const int measured = m_direct.Measure(reading);
     const QDateTime now = QDateTime::currentDateTime();
     const double seconds =
-        m_startSeconds + std::chrono::duration<double>(Clock::now() - m_start).count();
+        m_startSeconds + std::chrono::duration<double>(Clock::now() - m_pacing.Start()).count();
     const QString sequence = QString::number(++m_sequence);
     RecordedReading row;
     if (measured == ExitDone) {
