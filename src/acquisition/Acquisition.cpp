@@ -265,13 +265,13 @@ void Acquisition::OneShootOptionClick() {
             }
             m_view.ClearList();
         }
-        m_view.SetListTitle(MeasurementListTitle());
+        m_view.SetListTitle(EmptyListTitle());
     } else if (m_view.ListCount() >= 1 &&
                m_prompts.MessageBox(PromptIcon::Question, PromptButtons::YesNo, OneShotTitle,
                                     QStringLiteral("Do you wish to delete the current set ?")) ==
                    PromptAnswer::Yes) {
         m_view.ClearList();
-        m_view.SetListTitle(MeasurementListTitle());
+        m_view.SetListTitle(EmptyListTitle());
     }
     m_window.SetDdeReply(QStringLiteral("READY"));
     m_view.SetRunCaption(QStringLiteral("Start one measure"));

@@ -6,11 +6,12 @@ const QString SeriesMark = QStringLiteral(", s");
 
 } // namespace
 
+QString EmptyListTitle() {
+    return QStringLiteral("MEASUREMENTS");
+}
+
 QString MeasurementListTitle(const QString &unit, bool series) {
-    const QString title = QStringLiteral("MEASUREMENTS");
-    if (unit.isEmpty())
-        return title;
-    return title + QStringLiteral(" (") + unit + (series ? SeriesMark : QString()) +
+    return EmptyListTitle() + QStringLiteral(" (") + unit + (series ? SeriesMark : QString()) +
            QLatin1Char(')');
 }
 

@@ -224,7 +224,7 @@ void MainForm::ZoneDdeChange(const QString &text) {
 
 void MainForm::FillMainFormText() {
     setWindowTitle(ProductName() + QStringLiteral(" - KV5270 multimeter control software"));
-    SetListTitle(MeasurementListTitle());
+    SetListTitle(EmptyListTitle());
     m_labelImage->setText(QStringLiteral("Instrument Control"));
     m_labelComm->setText(QStringLiteral("Port selection"));
     m_comboComx->clear();
