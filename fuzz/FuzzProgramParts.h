@@ -2,8 +2,8 @@
 // parser: a main window that shows nothing and prompts that answer at once.
 #pragma once
 
-#include "MainWindowServices.h"
-#include "Prompts.h"
+#include "common/MainWindowServices.h"
+#include "common/Prompts.h"
 
 class SilentMainWindow : public MainWindowServices {
 public:

@@ -2,7 +2,7 @@
 // read once, then the line hangs up. Line errors can be reported at a chosen check.
 #pragma once
 
-#include "PortSystem.h"
+#include "link/PortSystem.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 // the wait, so a schedule of many seconds runs at once. The line never hangs up.
 #pragma once
 
-#include "PortSystem.h"
+#include "link/PortSystem.h"
 
 #include <QList>
 

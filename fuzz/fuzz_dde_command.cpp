@@ -2,16 +2,16 @@
 // replies are the rest of the input. Input: the poked text as UTF-8 up to the first NUL, then
 // the bytes the instrument sends. The item always ends with a reply: an "ERR" text, a value, the
 // instrument's reply or a blank, and no command line beyond 29 characters leaves the program.
-#include "Acquisition.h"
-#include "AcquisitionState.h"
-#include "DdeCommand.h"
-#include "DdeItem.h"
-#include "EntryValidation.h"
 #include "FuzzProgramParts.h"
 #include "MemoryPortSystem.h"
-#include "Protocol.h"
-#include "RS232.h"
-#include "Reading.h"
+#include "acquisition/Acquisition.h"
+#include "acquisition/AcquisitionState.h"
+#include "acquisition/EntryValidation.h"
+#include "dde/DdeCommand.h"
+#include "dde/DdeItem.h"
+#include "link/Protocol.h"
+#include "link/RS232.h"
+#include "link/Reading.h"
 
 #include <QApplication>
 #include <QHash>

@@ -3,7 +3,7 @@
 // user's locale, then a UTF-8 text. What the program writes back into an entry box must read
 // back to the same number under the same locale.
 #include "FuzzLocale.h"
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // Whatever the file holds, the controls end with values they can show, and at most the two
 // messages of a first start are shown.
 #include "FuzzProgramParts.h"
-#include "ParametersFile.h"
-#include "StorageView.h"
+#include "storage/ParametersFile.h"
+#include "storage/StorageView.h"
 
 #include <QDir>
 #include <QFile>

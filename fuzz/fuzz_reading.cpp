@@ -2,9 +2,9 @@
 // value text, the value that scripts get and the display form. Input: one byte choosing the
 // user's locale, then the reply.
 #include "FuzzLocale.h"
-#include "NumberText.h"
-#include "Reading.h"
-#include "Windows1252.h"
+#include "common/NumberText.h"
+#include "link/Reading.h"
+#include "link/Windows1252.h"
 
 #include <cstdlib>
 

@@ -5,8 +5,8 @@
 // (small pieces, or pieces of kilobytes as a file is read), one byte for the file's length in
 // kilobytes, which the remaining bytes fill by repeating (so that a file without line ends, or
 // with lines past the bound, arrives in large pieces), then the bytes.
-#include "CsvText.h"
-#include "RecordingReader.h"
+#include "record/CsvText.h"
+#include "record/RecordingReader.h"
 
 #include <algorithm>
 #include <cstdlib>

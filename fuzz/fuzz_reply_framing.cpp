@@ -2,10 +2,10 @@
 // Input: one control byte (when a line error strikes, how often reads stall), then the bytes the
 // instrument sends. Every complete reply must be exactly the decoded printable bytes before its
 // DC1.
-#include "LineErrors.h"
 #include "MemoryPortSystem.h"
-#include "RS232.h"
-#include "Windows1252.h"
+#include "link/LineErrors.h"
+#include "link/RS232.h"
+#include "link/Windows1252.h"
 
 #include <cstdlib>
 

@@ -9,10 +9,10 @@
 // command goes out on a line out of step only after the identity's reply; the
 // close waits for owed replies no longer than one reply's time.
 #include "FuzzProgramParts.h"
-#include "Protocol.h"
-#include "RS232.h"
-#include "ReplyKinds.h"
 #include "TimedPortSystem.h"
+#include "link/Protocol.h"
+#include "link/RS232.h"
+#include "link/ReplyKinds.h"
 
 #include <cstdio>
 #include <cstdlib>

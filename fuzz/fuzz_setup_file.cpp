@@ -3,7 +3,7 @@
 // "AN", then the file. Every command is one of the instrument's two-character commands, and a
 // restore sends only as many as a real setup needs.
 #include "FuzzProgramParts.h"
-#include "InstrumentSetupFile.h"
+#include "panel/InstrumentSetupFile.h"
 
 #include <QDir>
 #include <QFile>

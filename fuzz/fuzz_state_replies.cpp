@@ -2,10 +2,10 @@
 // read through the serial layer and the protocol into the five codes. Each code stays within
 // its table, and the whole state is read only when every code is known.
 #include "FuzzProgramParts.h"
-#include "InstrumentState.h"
 #include "MemoryPortSystem.h"
-#include "Protocol.h"
-#include "RS232.h"
+#include "link/InstrumentState.h"
+#include "link/Protocol.h"
+#include "link/RS232.h"
 
 #include <cstdlib>
 

@@ -5,10 +5,10 @@
 //
 // Last line: "poke round trip / wire: R", the median over 50 calls.
 
-#include "DdeService.h"
 #include "Kv5270Simulator.h"
-#include "Program.h"
 #include "ScriptedPrompts.h"
+#include "app/program/Program.h"
+#include "dde/DdeService.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,10 +3,10 @@
 // wire, and how much CPU a
 // reply time-out burns while it waits; and how long the connection doctor takes to name the
 // holder of a busy port, which means looking through every process's descriptors.
-#include "ConnectionDoctor.h"
 #include "Kv5270Simulator.h"
-#include "Protocol.h"
-#include "RS232.h"
+#include "link/ConnectionDoctor.h"
+#include "link/Protocol.h"
+#include "link/RS232.h"
 
 #include <QCoreApplication>
 #include <QDir>

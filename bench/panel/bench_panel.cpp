@@ -1,10 +1,10 @@
 // Measures the control panel against the simulated instrument at the real 4800-baud pace: how
 // long one command of the panel takes (the command, the state read, a reading) and how long a
 // restore of the instrument setup takes; the command beside its six transactions alone.
-#include "Ctrl5270.h"
-#include "InstrumentSetupFile.h"
-#include "InstrumentState.h"
 #include "LinkFixture.h"
+#include "link/InstrumentState.h"
+#include "panel/Ctrl5270.h"
+#include "panel/InstrumentSetupFile.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -11,10 +11,10 @@
 // Lines: "zoom ms at 32767 points: median N, slowest N", the same for "pan"; last line:
 // "ms per reading, recorder + plot at 32767 points: N" (the median).
 
-#include "Acquisition.h"
 #include "PlotProbe.h"
-#include "Program.h"
 #include "ScriptedPrompts.h"
+#include "acquisition/Acquisition.h"
+#include "app/program/Program.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,10 +7,10 @@
 // recording of one-shots that large first: a day of a polling client's readings)
 // Lines: "loaded N MB in N s", "longest event loop pause: N ms", "peak resident memory: N MB".
 
-#include "CsvText.h"
-#include "PlotLoader.h"
-#include "PlotPlugin.h"
 #include "ScriptedPrompts.h"
+#include "app/program/PlotLoader.h"
+#include "plot/PlotPlugin.h"
+#include "record/CsvText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

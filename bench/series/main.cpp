@@ -6,8 +6,8 @@
 // Last line: "series drift ms: MAX END", the largest and the last distance in milliseconds.
 
 #include "Kv5270Simulator.h"
-#include "Program.h"
 #include "ScriptedPrompts.h"
+#include "app/program/Program.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,10 +5,10 @@
 // Usage: bench-store [runs]
 // Last line: "store ms for 32767 lines: N", the median in milliseconds.
 
-#include "Acquisition.h"
-#include "NumberText.h"
-#include "Program.h"
 #include "ScriptedPrompts.h"
+#include "acquisition/Acquisition.h"
+#include "app/program/Program.h"
+#include "common/NumberText.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "Acquisition.h"
+#include "acquisition/Acquisition.h"
 
-#include "LineErrors.h"
-#include "ListTitle.h"
-#include "NumberText.h"
-#include "ThresholdMark.h"
+#include "acquisition/ListTitle.h"
+#include "common/NumberText.h"
+#include "common/ThresholdMark.h"
+#include "link/LineErrors.h"
 
 #include <QApplication>
 #include <QTimer>

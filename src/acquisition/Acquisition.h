@@ -3,17 +3,17 @@
 // and keeps its nominal pace: reading k is due k delays after the first one went out.
 #pragma once
 
-#include "AcquisitionState.h"
-#include "AcquisitionView.h"
-#include "DdeState.h"
-#include "EntryValidation.h"
-#include "MainWindowServices.h"
-#include "Prompts.h"
-#include "Protocol.h"
-#include "RS232.h"
-#include "Reading.h"
-#include "ReadingObserver.h"
-#include "SeriesPacing.h"
+#include "acquisition/AcquisitionState.h"
+#include "acquisition/AcquisitionView.h"
+#include "acquisition/EntryValidation.h"
+#include "acquisition/ReadingObserver.h"
+#include "common/MainWindowServices.h"
+#include "common/Prompts.h"
+#include "common/SeriesPacing.h"
+#include "link/DdeState.h"
+#include "link/Protocol.h"
+#include "link/RS232.h"
+#include "link/Reading.h"
 
 #include <QString>
 

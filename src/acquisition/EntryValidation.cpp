@@ -1,6 +1,6 @@
-#include "EntryValidation.h"
+#include "acquisition/EntryValidation.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <QCoreApplication>
 

@@ -2,9 +2,9 @@
 // Enter is pressed, the count and delay validators of a series start, and the exit's re-check.
 #pragma once
 
-#include "AcquisitionState.h"
-#include "AcquisitionView.h"
-#include "Prompts.h"
+#include "acquisition/AcquisitionState.h"
+#include "acquisition/AcquisitionView.h"
+#include "common/Prompts.h"
 
 #include <QString>
 

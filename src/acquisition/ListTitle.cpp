@@ -1,4 +1,4 @@
-#include "ListTitle.h"
+#include "acquisition/ListTitle.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Ampelio: remote control of a KV5270 bench multimeter through a serial port.
-#include "ProductName.h"
-#include "ProgramMain.h"
+#include "app/program/ProgramMain.h"
+#include "common/ProductName.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
-#include "CommandLine.h"
+#include "link/CommandLine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "CliPrompts.h"
+#include "cli/CliPrompts.h"
 
-#include "Console.h"
+#include "cli/Console.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 // user, and no window can show.
 #pragma once
 
-#include "Prompts.h"
+#include "common/Prompts.h"
 
 class Console;
 

@@ -1,6 +1,6 @@
-#include "Console.h"
+#include "cli/Console.h"
 
-#include "DurableWrite.h"
+#include "common/DurableWrite.h"
 
 #include <cerrno>
 #include <cstring>

@@ -4,8 +4,8 @@
 // pipe takes the lines as its reader comes for them, never holding the program up.
 #pragma once
 
-#include "MainWindowServices.h"
-#include "PipeBacklog.h"
+#include "cli/PipeBacklog.h"
+#include "common/MainWindowServices.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "CsvLog.h"
+#include "cli/CsvLog.h"
 
-#include "Console.h"
-#include "CsvText.h"
-#include "StopSignals.h"
-#include "WriterLock.h"
+#include "cli/Console.h"
+#include "cli/StopSignals.h"
+#include "common/WriterLock.h"
+#include "record/CsvText.h"
 
 #include <QFile>
 

@@ -6,9 +6,9 @@
 // A pipe, named or standard output, takes the rows as its reader comes for them.
 #pragma once
 
-#include "DurableWrite.h"
-#include "LogResume.h"
-#include "PipeBacklog.h"
+#include "cli/LogResume.h"
+#include "cli/PipeBacklog.h"
+#include "common/DurableWrite.h"
 
 #include <QByteArray>
 #include <QString>

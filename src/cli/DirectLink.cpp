@@ -1,8 +1,8 @@
-#include "DirectLink.h"
+#include "cli/DirectLink.h"
 
-#include "Console.h"
-#include "LinkFailure.h"
-#include "PortNames.h"
+#include "cli/Console.h"
+#include "link/LinkFailure.h"
+#include "link/PortNames.h"
 
 DirectLink::DirectLink(Console &console, Prompts &prompts)
     : m_console(console)

@@ -3,13 +3,13 @@
 // fails says why on standard error and gives the exit code.
 #pragma once
 
-#include "ConnectionDoctor.h"
-#include "DdeState.h"
-#include "ExitCode.h"
-#include "InstrumentState.h"
-#include "PortAssignments.h"
-#include "Protocol.h"
-#include "RS232.h"
+#include "cli/ExitCode.h"
+#include "link/ConnectionDoctor.h"
+#include "link/DdeState.h"
+#include "link/InstrumentState.h"
+#include "link/PortAssignments.h"
+#include "link/Protocol.h"
+#include "link/RS232.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "InstrumentCommands.h"
+#include "cli/InstrumentCommands.h"
 
-#include "CliOptions.h"
-#include "Console.h"
-#include "DirectLink.h"
-#include "Reading.h"
-#include "ReadingText.h"
-#include "WindowLink.h"
+#include "cli/CliOptions.h"
+#include "cli/Console.h"
+#include "cli/DirectLink.h"
+#include "cli/ReadingText.h"
+#include "cli/WindowLink.h"
+#include "link/Reading.h"
 
 #include <QDateTime>
 

@@ -1,16 +1,16 @@
-#include "LogCommand.h"
+#include "cli/LogCommand.h"
 
-#include "CliOptions.h"
-#include "Console.h"
-#include "CsvLog.h"
-#include "CsvText.h"
-#include "DirectLink.h"
-#include "Reading.h"
-#include "ReadingText.h"
-#include "SeriesPacing.h"
-#include "StopSignals.h"
-#include "ThresholdMark.h"
-#include "WindowLink.h"
+#include "cli/CliOptions.h"
+#include "cli/Console.h"
+#include "cli/CsvLog.h"
+#include "cli/DirectLink.h"
+#include "cli/ReadingText.h"
+#include "cli/StopSignals.h"
+#include "cli/WindowLink.h"
+#include "common/SeriesPacing.h"
+#include "common/ThresholdMark.h"
+#include "link/Reading.h"
+#include "record/CsvText.h"
 
 #include <QDateTime>
 

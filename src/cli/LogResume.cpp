@@ -1,6 +1,6 @@
-#include "LogResume.h"
+#include "cli/LogResume.h"
 
-#include "CsvText.h"
+#include "record/CsvText.h"
 
 #include <QByteArray>
 

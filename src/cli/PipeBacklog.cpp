@@ -1,6 +1,6 @@
-#include "PipeBacklog.h"
+#include "cli/PipeBacklog.h"
 
-#include "StopSignals.h"
+#include "cli/StopSignals.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
-#include "ReadingText.h"
+#include "cli/ReadingText.h"
 
-#include "CsvText.h"
-#include "Reading.h"
+#include "link/Reading.h"
+#include "record/CsvText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

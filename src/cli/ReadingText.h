@@ -2,8 +2,8 @@
 // one JSON object a line for programs. Numbers are written with a dot whatever the locale.
 #pragma once
 
-#include "InstrumentState.h"
-#include "RecordedReading.h"
+#include "link/InstrumentState.h"
+#include "record/RecordedReading.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "StopSignals.h"
+#include "cli/StopSignals.h"
 
-#include "TerminationSignals.h"
+#include "common/TerminationSignals.h"
 
 #include <algorithm>
 #include <csignal>

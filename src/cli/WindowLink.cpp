@@ -1,8 +1,8 @@
-#include "WindowLink.h"
+#include "cli/WindowLink.h"
 
-#include "BusNames.h"
-#include "Console.h"
 #include "Instrument1Proxy.h"
+#include "cli/Console.h"
+#include "common/BusNames.h"
 
 #include <QDBusConnection>
 #include <QFileInfo>

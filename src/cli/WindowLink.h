@@ -4,9 +4,9 @@
 // code.
 #pragma once
 
-#include "ExitCode.h"
-#include "InstrumentState.h"
-#include "RecordedReading.h"
+#include "cli/ExitCode.h"
+#include "link/InstrumentState.h"
+#include "record/RecordedReading.h"
 
 #include <QString>
 

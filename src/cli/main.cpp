@@ -1,13 +1,13 @@
 // ampelio-cli: the KV5270 read, driven and logged from a shell, a script or a service, with no
 // display and no widget library.
-#include "CliOptions.h"
-#include "CliPrompts.h"
-#include "Console.h"
-#include "DurableWrite.h"
-#include "ExitCode.h"
-#include "InstrumentCommands.h"
-#include "LogCommand.h"
-#include "StopSignals.h"
+#include "cli/CliOptions.h"
+#include "cli/CliPrompts.h"
+#include "cli/Console.h"
+#include "cli/ExitCode.h"
+#include "cli/InstrumentCommands.h"
+#include "cli/LogCommand.h"
+#include "cli/StopSignals.h"
+#include "common/DurableWrite.h"
 
 #include <QCoreApplication>
 

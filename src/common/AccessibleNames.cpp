@@ -1,4 +1,4 @@
-#include "AccessibleNames.h"
+#include "common/AccessibleNames.h"
 
 #include <QComboBox>
 #include <QLabel>

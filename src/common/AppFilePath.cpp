@@ -1,4 +1,4 @@
-#include "AppFilePath.h"
+#include "common/AppFilePath.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "DurableWrite.h"
+#include "common/DurableWrite.h"
 
 #include <cerrno>
 #include <unistd.h>

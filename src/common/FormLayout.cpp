@@ -1,4 +1,4 @@
-#include "FormLayout.h"
+#include "common/FormLayout.h"
 
 #include <QAbstractButton>
 

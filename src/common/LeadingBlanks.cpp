@@ -1,4 +1,4 @@
-#include "LeadingBlanks.h"
+#include "common/LeadingBlanks.h"
 
 QString WithoutLeadingBlanks(const QString &text) {
     qsizetype first = 0;

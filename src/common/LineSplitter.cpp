@@ -1,4 +1,4 @@
-#include "LineSplitter.h"
+#include "common/LineSplitter.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "PlainFile.h"
+#include "common/PlainFile.h"
 
 #include <QDir>
 #include <QFileInfo>

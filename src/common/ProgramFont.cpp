@@ -1,4 +1,4 @@
-#include "ProgramFont.h"
+#include "common/ProgramFont.h"
 
 #include <QStringList>
 

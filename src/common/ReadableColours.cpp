@@ -1,4 +1,4 @@
-#include "ReadableColours.h"
+#include "common/ReadableColours.h"
 
 #include <QPalette>
 #include <QWidget>

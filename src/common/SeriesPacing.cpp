@@ -1,4 +1,4 @@
-#include "SeriesPacing.h"
+#include "common/SeriesPacing.h"
 
 qint64 SeriesPacing::SlotToTake(qint64 slot, Clock::time_point now, qint64 &skipped) const {
     if (m_lateSlots == LateSlots::RunAtOnce || m_interval <= Clock::duration::zero())

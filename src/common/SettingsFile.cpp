@@ -1,6 +1,6 @@
-#include "SettingsFile.h"
+#include "common/SettingsFile.h"
 
-#include "PlainFile.h"
+#include "common/PlainFile.h"
 
 #include <QFile>
 #include <QFileInfo>

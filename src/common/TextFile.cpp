@@ -1,6 +1,6 @@
-#include "TextFile.h"
+#include "common/TextFile.h"
 
-#include "PlainFile.h"
+#include "common/PlainFile.h"
 
 #include <QFileInfo>
 

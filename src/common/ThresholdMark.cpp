@@ -1,4 +1,4 @@
-#include "ThresholdMark.h"
+#include "common/ThresholdMark.h"
 
 #include <cmath>
 #include <limits>

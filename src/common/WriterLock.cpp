@@ -1,4 +1,4 @@
-#include "WriterLock.h"
+#include "common/WriterLock.h"
 
 #include <QFile>
 #include <QStringList>

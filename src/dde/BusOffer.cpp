@@ -1,4 +1,4 @@
-#include "BusOffer.h"
+#include "dde/BusOffer.h"
 
 #include <QDBusConnectionInterface>
 

@@ -1,7 +1,7 @@
-#include "ClientAccess.h"
+#include "dde/ClientAccess.h"
 
-#include "DdeState.h"
-#include "RS232.h"
+#include "link/DdeState.h"
+#include "link/RS232.h"
 
 ClientBusy BusyFor(bool starting, const RS232 &serial) {
     if (starting)

@@ -1,8 +1,8 @@
-#include "ClientSession.h"
+#include "dde/ClientSession.h"
 
-#include "MainWindowServices.h"
-#include "Protocol.h"
-#include "RS232.h"
+#include "common/MainWindowServices.h"
+#include "link/Protocol.h"
+#include "link/RS232.h"
 
 ClientSessionOutcome RunClientSession(MainWindowServices &window, Protocol &protocol, RS232 &serial,
                                       const std::function<bool()> &work) {

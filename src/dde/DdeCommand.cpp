@@ -1,9 +1,9 @@
-#include "DdeCommand.h"
+#include "dde/DdeCommand.h"
 
-#include "ClientSession.h"
-#include "CommandLine.h"
-#include "LeadingBlanks.h"
-#include "Windows1252.h"
+#include "common/LeadingBlanks.h"
+#include "dde/ClientSession.h"
+#include "link/CommandLine.h"
+#include "link/Windows1252.h"
 
 #include <algorithm>
 

@@ -3,13 +3,13 @@
 // item, and no message box is shown on the way.
 #pragma once
 
-#include "Acquisition.h"
-#include "ClientAccess.h"
-#include "DdeItem.h"
-#include "DdeState.h"
-#include "MainWindowServices.h"
-#include "Protocol.h"
-#include "RS232.h"
+#include "acquisition/Acquisition.h"
+#include "common/MainWindowServices.h"
+#include "dde/ClientAccess.h"
+#include "dde/DdeItem.h"
+#include "link/DdeState.h"
+#include "link/Protocol.h"
+#include "link/RS232.h"
 
 class DdeCommand {
 public:

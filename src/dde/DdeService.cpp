@@ -1,4 +1,4 @@
-#include "DdeService.h"
+#include "dde/DdeService.h"
 
 #include "DdeApplicationAdaptor.h"
 #include "DdeTopicAdaptor.h"

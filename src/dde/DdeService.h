@@ -2,10 +2,10 @@
 // under the bus name dde.Ampelio, with the adaptors generated from the interfaces' XML.
 #pragma once
 
-#include "BusOffer.h"
-#include "DdeApplication.h"
-#include "DdeItem.h"
-#include "DdeTopic.h"
+#include "dde/BusOffer.h"
+#include "dde/DdeApplication.h"
+#include "dde/DdeItem.h"
+#include "dde/DdeTopic.h"
 
 #include <QDBusConnection>
 #include <QString>

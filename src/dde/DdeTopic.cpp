@@ -1,4 +1,4 @@
-#include "DdeTopic.h"
+#include "dde/DdeTopic.h"
 
 #include <QDBusMessage>
 

@@ -2,7 +2,7 @@
 // text and are advised of each new text. Calls run on the GUI thread like any other event.
 #pragma once
 
-#include "DdeItem.h"
+#include "dde/DdeItem.h"
 
 #include <QDBusContext>
 #include <QObject>

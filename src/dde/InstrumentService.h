@@ -4,9 +4,9 @@
 // any other event, through the same opening and detection as a command poked into the item.
 #pragma once
 
-#include "BusOffer.h"
-#include "ClientSession.h"
-#include "RecordedReading.h"
+#include "dde/BusOffer.h"
+#include "dde/ClientSession.h"
+#include "record/RecordedReading.h"
 
 #include <QDBusContext>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "CommandLine.h"
+#include "link/CommandLine.h"
 
-#include "RS232.h"
-#include "Windows1252.h"
+#include "link/RS232.h"
+#include "link/Windows1252.h"
 
 #include <algorithm>
 

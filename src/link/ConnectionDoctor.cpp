@@ -1,7 +1,7 @@
-#include "ConnectionDoctor.h"
+#include "link/ConnectionDoctor.h"
 
-#include "MainWindowServices.h"
-#include "PortNames.h"
+#include "common/MainWindowServices.h"
+#include "link/PortNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "InstrumentState.h"
+#include "link/InstrumentState.h"
 
-#include "NumberText.h"
-#include "Protocol.h"
-#include "ReplyKinds.h"
+#include "common/NumberText.h"
+#include "link/Protocol.h"
+#include "link/ReplyKinds.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "LinkFailure.h"
+#include "link/LinkFailure.h"
 
-#include "ConnectionDoctor.h"
-#include "LineErrors.h"
-#include "PortNames.h"
-#include "Protocol.h"
+#include "link/ConnectionDoctor.h"
+#include "link/LineErrors.h"
+#include "link/PortNames.h"
+#include "link/Protocol.h"
 
 QString DescribeFailedTransaction(const Protocol &protocol) {
     if (protocol.LastLineErrors & LineErrorIo)

@@ -1,7 +1,7 @@
-#include "PortAssignments.h"
+#include "link/PortAssignments.h"
 
-#include "PlainFile.h"
-#include "SettingsFile.h"
+#include "common/PlainFile.h"
+#include "common/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

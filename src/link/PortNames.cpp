@@ -1,6 +1,6 @@
-#include "PortNames.h"
+#include "link/PortNames.h"
 
-#include "PortAssignments.h"
+#include "link/PortAssignments.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

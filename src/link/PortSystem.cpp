@@ -1,6 +1,6 @@
-#include "PortSystem.h"
+#include "link/PortSystem.h"
 
-#include "LineErrors.h"
+#include "link/LineErrors.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "Protocol.h"
+#include "link/Protocol.h"
 
-#include "PortNames.h"
+#include "link/PortNames.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // transaction, which never takes a reply as the answer to a command it does not answer.
 #pragma once
 
-#include "ConnectionDoctor.h"
-#include "DdeState.h"
-#include "MainWindowServices.h"
-#include "Prompts.h"
-#include "RS232.h"
-#include "ReplyKinds.h"
+#include "common/MainWindowServices.h"
+#include "common/Prompts.h"
+#include "link/ConnectionDoctor.h"
+#include "link/DdeState.h"
+#include "link/RS232.h"
+#include "link/ReplyKinds.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "RS232.h"
+#include "link/RS232.h"
 
-#include "PortNames.h"
-#include "Windows1252.h"
+#include "link/PortNames.h"
+#include "link/Windows1252.h"
 
 #include <QFile>
 #include <QtGlobal>

@@ -2,9 +2,9 @@
 // command line (CR-ended) and collects a reply line (DC1-ended, 5 s time-out).
 #pragma once
 
-#include "LineErrors.h"
-#include "LinkWatcher.h"
-#include "PortSystem.h"
+#include "link/LineErrors.h"
+#include "link/LinkWatcher.h"
+#include "link/PortSystem.h"
 
 #include <QString>
 

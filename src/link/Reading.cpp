@@ -1,6 +1,6 @@
-#include "Reading.h"
+#include "link/Reading.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <QRegularExpression>
 

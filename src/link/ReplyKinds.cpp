@@ -1,6 +1,6 @@
-#include "ReplyKinds.h"
+#include "link/ReplyKinds.h"
 
-#include "Reading.h"
+#include "link/Reading.h"
 
 namespace {
 

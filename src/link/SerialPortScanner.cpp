@@ -1,4 +1,4 @@
-#include "SerialPortScanner.h"
+#include "link/SerialPortScanner.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Windows1252.h"
+#include "link/Windows1252.h"
 
 namespace {
 

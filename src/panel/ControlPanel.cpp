@@ -1,10 +1,10 @@
-#include "ControlPanel.h"
+#include "panel/ControlPanel.h"
 
-#include "Ctrl5270.h"
-#include "InstrumentState.h"
-#include "MainWindowServices.h"
-#include "Prompts.h"
-#include "Protocol.h"
+#include "common/MainWindowServices.h"
+#include "common/Prompts.h"
+#include "link/InstrumentState.h"
+#include "link/Protocol.h"
+#include "panel/Ctrl5270.h"
 
 ControlPanel::ControlPanel(MainWindowServices &window, PanelHost &host, Protocol &link,
                            InstrumentState &state, InstrumentSetupFile &setup, Prompts &prompts)

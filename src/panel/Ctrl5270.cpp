@@ -1,12 +1,12 @@
-#include "Ctrl5270.h"
+#include "panel/Ctrl5270.h"
 
-#include "AccessibleNames.h"
-#include "FormLayout.h"
-#include "InstrumentState.h"
-#include "ProgramFont.h"
-#include "Protocol.h"
-#include "ReadableColours.h"
-#include "Reading.h"
+#include "common/AccessibleNames.h"
+#include "common/FormLayout.h"
+#include "common/ProgramFont.h"
+#include "common/ReadableColours.h"
+#include "link/InstrumentState.h"
+#include "link/Protocol.h"
+#include "link/Reading.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

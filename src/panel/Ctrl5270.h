@@ -3,8 +3,8 @@
 // or restores the instrument setup. It holds the port that its opener opened.
 #pragma once
 
-#include "InstrumentSetupFile.h"
-#include "PanelFace.h"
+#include "panel/InstrumentSetupFile.h"
+#include "panel/PanelFace.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "InstrumentSetupFile.h"
+#include "panel/InstrumentSetupFile.h"
 
-#include "NumberText.h"
-#include "PlainFile.h"
-#include "Prompts.h"
-#include "TextFile.h"
+#include "common/NumberText.h"
+#include "common/PlainFile.h"
+#include "common/Prompts.h"
+#include "common/TextFile.h"
 
 #include <QFile>
 #include <QStringList>

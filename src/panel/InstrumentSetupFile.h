@@ -3,7 +3,7 @@
 // two characters of the stored names back to the instrument.
 #pragma once
 
-#include "InstrumentState.h"
+#include "link/InstrumentState.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "PanelFace.h"
+#include "panel/PanelFace.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 namespace {
 

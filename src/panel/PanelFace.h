@@ -3,7 +3,7 @@
 // code does not say.
 #pragma once
 
-#include "InstrumentState.h"
+#include "link/InstrumentState.h"
 
 #include <QString>
 

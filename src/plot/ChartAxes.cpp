@@ -1,7 +1,7 @@
-#include "ChartAxes.h"
+#include "plot/ChartAxes.h"
 
-#include "TimeTicks.h"
-#include "ValueTicks.h"
+#include "record/TimeTicks.h"
+#include "record/ValueTicks.h"
 
 #include <QCategoryAxis>
 #include <QChart>

@@ -3,7 +3,7 @@
 // category axis whose boundaries are the ticks.
 #pragma once
 
-#include "PlotRange.h"
+#include "record/PlotRange.h"
 
 #include <QList>
 #include <QSizeF>

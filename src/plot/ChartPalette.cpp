@@ -1,4 +1,4 @@
-#include "ChartPalette.h"
+#include "plot/ChartPalette.h"
 
 #include <QAbstractAxis>
 #include <QChart>

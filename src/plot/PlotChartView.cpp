@@ -1,4 +1,4 @@
-#include "PlotChartView.h"
+#include "plot/PlotChartView.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

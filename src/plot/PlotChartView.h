@@ -4,7 +4,7 @@
 // the pointer is, for the readout.
 #pragma once
 
-#include "PlotView.h"
+#include "record/PlotView.h"
 
 #include <QChartView>
 

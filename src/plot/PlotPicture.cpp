@@ -1,6 +1,6 @@
-#include "PlotPicture.h"
+#include "plot/PlotPicture.h"
 
-#include "Prompts.h"
+#include "common/Prompts.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -3,8 +3,8 @@
 // are loaded then, and the program starts without them.
 #pragma once
 
-#include "PlotThresholds.h"
-#include "RecordedReading.h"
+#include "record/PlotThresholds.h"
+#include "record/RecordedReading.h"
 
 #include <QList>
 #include <QtPlugin>

@@ -1,7 +1,7 @@
-#include "PlotPluginEntry.h"
+#include "plot/PlotPluginEntry.h"
 
-#include "PlotWindow.h"
-#include "RecordingWindow.h"
+#include "plot/PlotWindow.h"
+#include "plot/RecordingWindow.h"
 
 ListPlot *PlotPluginEntry::CreateListPlot(const QList<RecordedReading> &readings,
                                           std::function<PlotThresholds()> thresholds,

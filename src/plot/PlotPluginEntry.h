@@ -1,7 +1,7 @@
 // The library's entry point, which the program finds with QPluginLoader.
 #pragma once
 
-#include "PlotPlugin.h"
+#include "plot/PlotPlugin.h"
 
 #include <QObject>
 

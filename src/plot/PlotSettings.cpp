@@ -1,6 +1,6 @@
-#include "PlotSettings.h"
+#include "plot/PlotSettings.h"
 
-#include "SettingsFile.h"
+#include "common/SettingsFile.h"
 
 #include <QStandardPaths>
 

@@ -1,16 +1,16 @@
-#include "PlotWindow.h"
+#include "plot/PlotWindow.h"
 
-#include "ChartAxes.h"
-#include "ChartPalette.h"
-#include "PlotChartView.h"
-#include "PlotPicture.h"
-#include "Readout.h"
-#include "RecordingWindow.h"
-#include "StatisticsPanel.h"
-#include "UnitChoice.h"
-#include "ViewCurve.h"
-#include "ViewStatistics.h"
-#include "WindowGeometry.h"
+#include "plot/ChartAxes.h"
+#include "plot/ChartPalette.h"
+#include "plot/PlotChartView.h"
+#include "plot/PlotPicture.h"
+#include "plot/RecordingWindow.h"
+#include "plot/StatisticsPanel.h"
+#include "plot/UnitChoice.h"
+#include "plot/WindowGeometry.h"
+#include "record/Readout.h"
+#include "record/ViewCurve.h"
+#include "record/ViewStatistics.h"
 
 #include <QCategoryAxis>
 #include <QChart>

@@ -6,9 +6,9 @@
 // picture.
 #pragma once
 
-#include "PlotData.h"
-#include "PlotPlugin.h"
-#include "PlotView.h"
+#include "plot/PlotPlugin.h"
+#include "record/PlotData.h"
+#include "record/PlotView.h"
 
 #include <QWidget>
 

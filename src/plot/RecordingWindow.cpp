@@ -1,11 +1,11 @@
-#include "RecordingWindow.h"
+#include "plot/RecordingWindow.h"
 
-#include "PlotWindow.h"
-#include "Prompts.h"
-#include "Recorder.h"
-#include "RecordingFollower.h"
+#include "common/Prompts.h"
+#include "plot/PlotWindow.h"
+#include "record/Recorder.h"
+#include "record/RecordingFollower.h"
 
-#include "PlotSettings.h"
+#include "plot/PlotSettings.h"
 
 #include <QFileInfo>
 

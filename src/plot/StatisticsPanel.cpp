@@ -1,4 +1,4 @@
-#include "StatisticsPanel.h"
+#include "plot/StatisticsPanel.h"
 
 #include <QFormLayout>
 #include <QLabel>

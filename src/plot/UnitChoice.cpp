@@ -1,6 +1,6 @@
-#include "UnitChoice.h"
+#include "plot/UnitChoice.h"
 
-#include "PlotData.h"
+#include "record/PlotData.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "WindowGeometry.h"
+#include "plot/WindowGeometry.h"
 
-#include "PlotPlacement.h"
+#include "record/PlotPlacement.h"
 
-#include "PlotSettings.h"
+#include "plot/PlotSettings.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
-#include "CsvExport.h"
+#include "record/CsvExport.h"
 
-#include "CsvText.h"
-#include "TextFile.h"
+#include "common/TextFile.h"
+#include "record/CsvText.h"
 
 QString ExportCsv(const QString &path, const QList<RecordedReading> &readings) {
     TextFileWriter file(path);

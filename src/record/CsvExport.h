@@ -2,7 +2,7 @@
 // recorder's columns.
 #pragma once
 
-#include "RecordedReading.h"
+#include "record/RecordedReading.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "CsvText.h"
+#include "record/CsvText.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 // whatever the user's locale.
 #pragma once
 
-#include "RecordedReading.h"
+#include "record/RecordedReading.h"
 
 #include <QByteArray>
 #include <QList>

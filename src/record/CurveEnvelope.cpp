@@ -1,4 +1,4 @@
-#include "CurveEnvelope.h"
+#include "record/CurveEnvelope.h"
 
 CurveEnvelope::CurveEnvelope(int maxBuckets)
     : m_maxBuckets(qMax(2, maxBuckets & ~1)) {

@@ -1,4 +1,4 @@
-#include "KeptReadings.h"
+#include "record/KeptReadings.h"
 
 #include <algorithm>
 

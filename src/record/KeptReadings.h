@@ -5,8 +5,8 @@
 // last reading of a recording of any length.
 #pragma once
 
-#include "PlotRange.h"
-#include "ReadingStatistics.h"
+#include "record/PlotRange.h"
+#include "record/ReadingStatistics.h"
 
 #include <QList>
 

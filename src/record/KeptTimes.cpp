@@ -1,4 +1,4 @@
-#include "KeptTimes.h"
+#include "record/KeptTimes.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // 2, 4, 8... times, each kept by its earliest and latest time and its count.
 #pragma once
 
-#include "PlotRange.h"
+#include "record/PlotRange.h"
 
 #include <QList>
 

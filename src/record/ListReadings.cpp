@@ -1,4 +1,4 @@
-#include "ListReadings.h"
+#include "record/ListReadings.h"
 
 void ListReadings::Append(const RecordedReading &reading) {
     m_readings.append(reading);

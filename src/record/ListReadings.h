@@ -2,8 +2,8 @@
 // running statistics; the plot and the export read them, and hear of each change.
 #pragma once
 
-#include "ReadingStatistics.h"
-#include "RecordedReading.h"
+#include "record/ReadingStatistics.h"
+#include "record/RecordedReading.h"
 
 #include <QList>
 #include <QObject>

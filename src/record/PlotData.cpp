@@ -1,7 +1,7 @@
-#include "PlotData.h"
+#include "record/PlotData.h"
 
-#include "NumberText.h"
-#include "Reading.h"
+#include "common/NumberText.h"
+#include "link/Reading.h"
 
 #include <algorithm>
 

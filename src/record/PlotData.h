@@ -4,12 +4,12 @@
 // times of the overloads.
 #pragma once
 
-#include "CurveEnvelope.h"
-#include "KeptReadings.h"
-#include "KeptTimes.h"
-#include "PlotRange.h"
-#include "ReadingStatistics.h"
-#include "RecordedReading.h"
+#include "record/CurveEnvelope.h"
+#include "record/KeptReadings.h"
+#include "record/KeptTimes.h"
+#include "record/PlotRange.h"
+#include "record/ReadingStatistics.h"
+#include "record/RecordedReading.h"
 
 #include <QList>
 #include <QStringList>

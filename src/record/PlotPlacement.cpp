@@ -1,4 +1,4 @@
-#include "PlotPlacement.h"
+#include "record/PlotPlacement.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "PlotView.h"
+#include "record/PlotView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // pans it; from then on new readings leave it where it is, until "all" again.
 #pragma once
 
-#include "PlotRange.h"
+#include "record/PlotRange.h"
 
 class PlotView {
 public:

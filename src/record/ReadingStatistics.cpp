@@ -1,4 +1,4 @@
-#include "ReadingStatistics.h"
+#include "record/ReadingStatistics.h"
 
 #include <algorithm>
 #include <cmath>

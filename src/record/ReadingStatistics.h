@@ -3,7 +3,7 @@
 // before it.
 #pragma once
 
-#include "RecordedReading.h"
+#include "record/RecordedReading.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "Readout.h"
+#include "record/Readout.h"
 
-#include "SiText.h"
+#include "record/SiText.h"
 
 #include <QDateTime>
 #include <QLocale>

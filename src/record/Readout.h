@@ -3,7 +3,7 @@
 // the list shows it, and its mark.
 #pragma once
 
-#include "PlotData.h"
+#include "record/PlotData.h"
 
 // The index of the reading nearest in time to `time` among those in view (within both ranges);
 // the earlier one on a tie; -1 when none is in view.

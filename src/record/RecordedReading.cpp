@@ -1,6 +1,6 @@
-#include "RecordedReading.h"
+#include "record/RecordedReading.h"
 
-#include "Reading.h"
+#include "link/Reading.h"
 
 RecordedReading MakeRecordedReading(const QString &reading, const QString &listLine,
                                     const QString &mark, bool series, double seconds,

@@ -1,10 +1,10 @@
-#include "Recorder.h"
+#include "record/Recorder.h"
 
-#include "CsvText.h"
-#include "LineSplitter.h"
-#include "PlainFile.h"
-#include "TextFile.h"
-#include "WriterLock.h"
+#include "common/LineSplitter.h"
+#include "common/PlainFile.h"
+#include "common/TextFile.h"
+#include "common/WriterLock.h"
+#include "record/CsvText.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 // that a run that ended without a normal exit can give them back at the next start.
 #pragma once
 
-#include "DurableWrite.h"
-#include "ListReadings.h"
-#include "RecordedReading.h"
+#include "common/DurableWrite.h"
+#include "record/ListReadings.h"
+#include "record/RecordedReading.h"
 
 #include <QFile>
 #include <QList>

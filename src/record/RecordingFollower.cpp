@@ -1,7 +1,7 @@
-#include "RecordingFollower.h"
+#include "record/RecordingFollower.h"
 
-#include "NumberText.h"
-#include "PlainFile.h"
+#include "common/NumberText.h"
+#include "common/PlainFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // at the pace of the readings. A file that shrinks was replaced or cut: it is read again.
 #pragma once
 
-#include "RecordingReader.h"
+#include "record/RecordingReader.h"
 
 #include <QDateTime>
 #include <QFileSystemWatcher>

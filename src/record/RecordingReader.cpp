@@ -1,7 +1,7 @@
-#include "RecordingReader.h"
+#include "record/RecordingReader.h"
 
-#include "CsvText.h"
-#include "NumberText.h"
+#include "common/NumberText.h"
+#include "record/CsvText.h"
 
 namespace {
 

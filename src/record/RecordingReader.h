@@ -5,10 +5,10 @@
 // writes is damaged, and is not kept while it goes on.
 #pragma once
 
-#include "CsvText.h"
-#include "LineSplitter.h"
-#include "PlotThresholds.h"
-#include "RecordedReading.h"
+#include "common/LineSplitter.h"
+#include "record/CsvText.h"
+#include "record/PlotThresholds.h"
+#include "record/RecordedReading.h"
 
 #include <QByteArray>
 #include <QHash>

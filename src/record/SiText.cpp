@@ -1,4 +1,4 @@
-#include "SiText.h"
+#include "record/SiText.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "TimeTicks.h"
+#include "record/TimeTicks.h"
 
 #include <QDateTime>
 #include <QLocale>

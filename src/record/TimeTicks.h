@@ -3,7 +3,7 @@
 // with its date, so a plot that spans midnight says which day each side is.
 #pragma once
 
-#include "PlotRange.h"
+#include "record/PlotRange.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "ValueTicks.h"
+#include "record/ValueTicks.h"
 
-#include "SiText.h"
+#include "record/SiText.h"
 
 #include <algorithm>
 #include <cmath>

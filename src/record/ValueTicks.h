@@ -3,7 +3,7 @@
 // the axis title.
 #pragma once
 
-#include "PlotRange.h"
+#include "record/PlotRange.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "ViewCurve.h"
+#include "record/ViewCurve.h"
 
 #include <algorithm>
 #include <cmath>

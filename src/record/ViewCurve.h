@@ -3,7 +3,7 @@
 // of each pixel column, so that no peak is lost and the cost stays that of the screen.
 #pragma once
 
-#include "PlotData.h"
+#include "record/PlotData.h"
 
 #include <QPointF>
 

@@ -1,6 +1,6 @@
-#include "ViewStatistics.h"
+#include "record/ViewStatistics.h"
 
-#include "SiText.h"
+#include "record/SiText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // mean with six significant digits, the standard deviation with three.
 #pragma once
 
-#include "PlotData.h"
+#include "record/PlotData.h"
 
 struct ViewStatistics {
     // The unit's values in view, their marks and the overloads in view.

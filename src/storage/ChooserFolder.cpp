@@ -1,4 +1,4 @@
-#include "ChooserFolder.h"
+#include "storage/ChooserFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

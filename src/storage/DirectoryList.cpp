@@ -1,4 +1,4 @@
-#include "DirectoryList.h"
+#include "storage/DirectoryList.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Drives.h"
+#include "storage/Drives.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "FormFile.h"
+#include "storage/FormFile.h"
 
-#include "AccessibleNames.h"
-#include "AppFilePath.h"
-#include "DirectoryList.h"
-#include "FormLayout.h"
-#include "ProductName.h"
-#include "ProgramFont.h"
-#include "ReadableColours.h"
+#include "common/AccessibleNames.h"
+#include "common/AppFilePath.h"
+#include "common/FormLayout.h"
+#include "common/ProductName.h"
+#include "common/ProgramFont.h"
+#include "common/ReadableColours.h"
+#include "storage/DirectoryList.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -3,8 +3,8 @@
 // the chosen file's full path, or "" when the user did not confirm a valid name.
 #pragma once
 
-#include "Drives.h"
-#include "Prompts.h"
+#include "common/Prompts.h"
+#include "storage/Drives.h"
 
 #include <QDialog>
 

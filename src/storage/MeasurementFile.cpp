@@ -1,8 +1,8 @@
-#include "MeasurementFile.h"
+#include "storage/MeasurementFile.h"
 
-#include "FormFile.h"
-#include "PlainFile.h"
-#include "TextFile.h"
+#include "common/PlainFile.h"
+#include "common/TextFile.h"
+#include "storage/FormFile.h"
 
 #include <QDateTime>
 #include <QLocale>

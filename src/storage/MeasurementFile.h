@@ -3,9 +3,9 @@
 // header. An earlier file of the chosen name stays whole when writing fails.
 #pragma once
 
-#include "AcquisitionState.h"
-#include "Prompts.h"
-#include "StorageView.h"
+#include "acquisition/AcquisitionState.h"
+#include "common/Prompts.h"
+#include "storage/StorageView.h"
 
 #include <QString>
 

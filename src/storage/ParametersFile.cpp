@@ -1,9 +1,9 @@
-#include "ParametersFile.h"
+#include "storage/ParametersFile.h"
 
-#include "LeadingBlanks.h"
-#include "NumberText.h"
-#include "PlainFile.h"
-#include "TextFile.h"
+#include "common/LeadingBlanks.h"
+#include "common/NumberText.h"
+#include "common/PlainFile.h"
+#include "common/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // file cannot be read or holds anything unexpected.
 #pragma once
 
-#include "Prompts.h"
-#include "StorageView.h"
+#include "common/Prompts.h"
+#include "storage/StorageView.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // window implements it; the storage module never touches its widgets directly.
 #pragma once
 
-#include "AcquisitionView.h"
+#include "acquisition/AcquisitionView.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "Acquisition.h"
 #include "PostedEvents.h"
 #include "ProgramFixture.h"
 #include "ShortReplyTimeout.h"
+#include "acquisition/Acquisition.h"
 
 #include <QApplication>
 #include <QCheckBox>

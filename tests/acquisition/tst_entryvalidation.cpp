@@ -1,6 +1,6 @@
-#include "EntryValidation.h"
 #include "PostedEvents.h"
 #include "ProgramFixture.h"
+#include "acquisition/EntryValidation.h"
 
 #include <QApplication>
 #include <QtTest>

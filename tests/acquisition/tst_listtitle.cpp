@@ -1,7 +1,7 @@
 // The measurement list's title, shared by the series, the one-shot, the list given back at a start
 // and the first window: a reading without a unit still gets its parentheses, and the series mark
 // is told by them.
-#include "ListTitle.h"
+#include "acquisition/ListTitle.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "Reading.h"
+#include "link/Reading.h"
 
 #include <QtTest>
 

@@ -2,10 +2,10 @@
 // simulated instrument: the list keeps its value text whatever came; a reply that is no reading
 // is named in the status area and has no value in the recording nor in the plot's data; a
 // reading's value is the number its value text shows, digit for digit, under any locale.
-#include "CsvText.h"
 #include "ProgramFixture.h"
-#include "Reading.h"
-#include "Recorder.h"
+#include "link/Reading.h"
+#include "record/CsvText.h"
+#include "record/Recorder.h"
 
 #include <QCheckBox>
 #include <QDir>

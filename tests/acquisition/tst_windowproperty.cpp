@@ -4,7 +4,7 @@
 // carries the value of that reply, or none for a reply that is no reading.
 #include "ProgramFixture.h"
 #include "PropertyRounds.h"
-#include "RecordingReader.h"
+#include "record/RecordingReader.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -8,8 +8,8 @@
 //   close             the main window's close box, or a window manager's close, as the window
 //                     system delivers it to the window
 // Output lines: "shown TITLE|TEXT" and "closed TITLE", the box's line breaks given as CR.
-#include "ProductName.h"
-#include "ProgramMain.h"
+#include "app/program/ProgramMain.h"
+#include "common/ProductName.h"
 
 #include <QAbstractButton>
 #include <QApplication>

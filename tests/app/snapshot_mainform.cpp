@@ -2,10 +2,10 @@
 // real message box with a long title) for a look at the layout.
 // Usage: snapshot_mainform window.png [screen.png [messagebox.png]]
 #include "DarkPalette.h"
-#include "Program.h"
-#include "ProgramFont.h"
-#include "QtPrompts.h"
 #include "ScriptedPrompts.h"
+#include "app/program/Program.h"
+#include "app/window/QtPrompts.h"
+#include "common/ProgramFont.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,10 +2,10 @@
 // that stand in for two USB adapters and a plain one, and of the screen with the main window
 // after Com2's adapter was found unplugged, its port menu open.
 // Usage: snapshot_portdialog dialog.png [screen.png]
-#include "PortAssignmentDialog.h"
-#include "Program.h"
-#include "ProgramFont.h"
 #include "ScriptedPrompts.h"
+#include "app/ports/PortAssignmentDialog.h"
+#include "app/program/Program.h"
+#include "common/ProgramFont.h"
 
 #include <QApplication>
 #include <QComboBox>

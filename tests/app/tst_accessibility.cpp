@@ -3,20 +3,20 @@
 // notification of each change, the picture as a button that Space and Enter press, F1 for the
 // guide, and Escape or Ctrl+W for the windows the program adds.
 #include "AccessibilityEvents.h"
-#include "Ctrl5270.h"
-#include "DdeState.h"
-#include "DoctorDialog.h"
-#include "FormFile.h"
-#include "GuideWindow.h"
-#include "InstrumentSetupFile.h"
-#include "InstrumentState.h"
-#include "MainForm.h"
-#include "PictureBox.h"
-#include "PortAssignmentDialog.h"
-#include "Protocol.h"
-#include "QtPrompts.h"
 #include "RecordingMainWindow.h"
 #include "ScriptedPrompts.h"
+#include "app/guide/GuideWindow.h"
+#include "app/ports/DoctorDialog.h"
+#include "app/ports/PortAssignmentDialog.h"
+#include "app/window/MainForm.h"
+#include "app/window/PictureBox.h"
+#include "app/window/QtPrompts.h"
+#include "link/DdeState.h"
+#include "link/InstrumentState.h"
+#include "link/Protocol.h"
+#include "panel/Ctrl5270.h"
+#include "panel/InstrumentSetupFile.h"
+#include "storage/FormFile.h"
 
 #include <QAccessible>
 #include <QComboBox>

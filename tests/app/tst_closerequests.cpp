@@ -1,6 +1,6 @@
 // When a request to end the program is acted on: after start-up, with nothing open that waits
 // for the user, once, and never while the exit sequence runs; the control panel is closed for it.
-#include "CloseRequests.h"
+#include "app/program/CloseRequests.h"
 
 #include <QCloseEvent>
 #include <QDialog>

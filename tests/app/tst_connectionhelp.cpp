@@ -1,9 +1,9 @@
 // Why a port did not open, for users who never see standard error: a click on the status area
 // or an entry of the port list's context menu shows the connection doctor's whole explanation,
 // as long as the status area shows the failure.
-#include "DoctorDialog.h"
-#include "Program.h"
 #include "ScriptedPrompts.h"
+#include "app/ports/DoctorDialog.h"
+#include "app/program/Program.h"
 
 #include <QClipboard>
 #include <QComboBox>

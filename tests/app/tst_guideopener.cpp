@@ -1,6 +1,6 @@
 // The Guide button's opener: the starter under "WinDir" when it exists, else the desktop's
 // viewer, else the program's own window; silent in every case.
-#include "GuideOpener.h"
+#include "app/guide/GuideOpener.h"
 
 #include <QDir>
 #include <QFile>

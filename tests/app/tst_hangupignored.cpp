@@ -3,7 +3,7 @@
 // still ends them normally. Started plainly, a hang-up ends them normally too.
 #include "DrivenProgram.h"
 #include "Kv5270Simulator.h"
-#include "RS232.h"
+#include "link/RS232.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 // The main window: its controls as laid out, its texts, the status area, the DDE item writer,
 // the locking of the entry controls, About, Guide and the events it passes on.
-#include "MainForm.h"
-#include "ProgramFont.h"
-#include "Prompts.h"
 #include "ScriptedPrompts.h"
-#include "TypingLimit.h"
+#include "app/window/MainForm.h"
+#include "app/window/TypingLimit.h"
+#include "common/ProgramFont.h"
+#include "common/Prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

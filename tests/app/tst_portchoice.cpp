@@ -1,8 +1,8 @@
 // The port list's context menu and the assignment dialog through the real window: a symbolic
 // link in a by-id folder stands in for a USB adapter, the simulated instrument behind it.
 #include "Kv5270Simulator.h"
-#include "Program.h"
 #include "ScriptedPrompts.h"
+#include "app/program/Program.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Start-up: the window's texts, the program-wide flags, and the window shown centred with the
 // focus in the port choice.
-#include "Program.h"
 #include "ScriptedPrompts.h"
+#include "app/program/Program.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The real message box: wide enough for its whole title, its texts and buttons at regular
 // weight under the program's bold application font, and its escape answer when closed another
 // way than by a button; the hourglass over the windows.
-#include "QtPrompts.h"
+#include "app/window/QtPrompts.h"
 
 #include <QApplication>
 #include <QFontDatabase>

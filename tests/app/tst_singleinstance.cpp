@@ -1,9 +1,9 @@
 // Only one copy of the program runs per user: a second one ends at once, quietly, and leaves
 // the first one running.
-#include "DdeService.h"
 #include "Kv5270Simulator.h"
 #include "ProgramProcess.h"
-#include "SingleInstance.h"
+#include "app/program/SingleInstance.h"
+#include "dde/DdeService.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

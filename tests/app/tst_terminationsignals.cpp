@@ -1,6 +1,6 @@
 // Ending signals become one Qt signal on the GUI thread, and their handler leaves errno alone;
 // one the program was started with ignored stays ignored.
-#include "TerminationSignals.h"
+#include "common/TerminationSignals.h"
 
 #include <QSignalSpy>
 #include <QtTest>

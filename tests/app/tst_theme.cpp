@@ -1,17 +1,17 @@
 // The windows under a dark desktop theme: wherever the program fixes a background or a text
 // colour, the colour that it leaves to the theme stays readable against it; what the program
 // fixes both colours of looks the same under any theme.
-#include "Ctrl5270.h"
 #include "DarkPalette.h"
-#include "DdeState.h"
-#include "FormFile.h"
-#include "InstrumentSetupFile.h"
-#include "InstrumentState.h"
-#include "MainForm.h"
-#include "Protocol.h"
-#include "ReadableColours.h"
 #include "RecordingMainWindow.h"
 #include "ScriptedPrompts.h"
+#include "app/window/MainForm.h"
+#include "common/ReadableColours.h"
+#include "link/DdeState.h"
+#include "link/InstrumentState.h"
+#include "link/Protocol.h"
+#include "panel/Ctrl5270.h"
+#include "panel/InstrumentSetupFile.h"
+#include "storage/FormFile.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -2,11 +2,11 @@
 // its outputs, its exit codes and messages, the log's pace (also after a stall), its CSV file
 // (appended, resumed where it left off, one writer at a time, complete after a termination
 // request), a named pipe as its output, and a link lost under it.
-#include "CsvText.h"
 #include "Kv5270Simulator.h"
 #include "ProcessRun.h"
-#include "RS232.h"
 #include "ShortReplyTimeout.h"
+#include "link/RS232.h"
+#include "record/CsvText.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -3,7 +3,7 @@
 // lock refuses it if the window holds it.
 #include "Kv5270Simulator.h"
 #include "ProcessRun.h"
-#include "RS232.h"
+#include "link/RS232.h"
 
 #include <QDBusConnection>
 #include <QSemaphore>

@@ -2,10 +2,10 @@
 // its exchanges go through the window's typed interface (the reading lands in the window's
 // list), a busy window gives the port's code, the window's failures give theirs, a log is
 // refused there, and any other device is opened directly.
-#include "Acquisition.h"
 #include "ProcessRun.h"
 #include "ProgramFixture.h"
 #include "ShortReplyTimeout.h"
+#include "acquisition/Acquisition.h"
 
 #include <QCheckBox>
 #include <QDBusConnection>

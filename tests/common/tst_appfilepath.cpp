@@ -1,5 +1,5 @@
-#include "AppFilePath.h"
 #include "OrdinaryUser.h"
+#include "common/AppFilePath.h"
 
 #include <QCoreApplication>
 #include <QDir>

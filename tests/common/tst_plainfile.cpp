@@ -5,8 +5,8 @@
 #include "NamedPipe.h"
 #include "OrdinaryUser.h"
 #include "PeakMemory.h"
-#include "PlainFile.h"
-#include "TextFile.h"
+#include "common/PlainFile.h"
+#include "common/TextFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The two pacings of a timed series: every slot at its nominal time; a slot whose time has passed
 // is run at once by the window's series, skipped (and counted) by the command line's log.
-#include "SeriesPacing.h"
+#include "common/SeriesPacing.h"
 
 #include <QtTest>
 

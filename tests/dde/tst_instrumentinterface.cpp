@@ -2,10 +2,10 @@
 // private session bus, against the real program and the simulated instrument: numbers as D-Bus
 // doubles, a one-shot exactly as the item's "S?" takes it, commands as given, the state, the
 // errors, and the Reading signal of every reading taken.
-#include "Acquisition.h"
 #include "ProcessRun.h"
 #include "ProgramFixture.h"
 #include "ShortReplyTimeout.h"
+#include "acquisition/Acquisition.h"
 
 #include <QCheckBox>
 #include <QComboBox>

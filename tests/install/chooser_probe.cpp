@@ -1,8 +1,8 @@
 // Not a test: where the installed program's file chooser opens and what the CSV export suggests.
 // It prints the chooser's folder, then the export's suggested path. tst_stagedinstall runs a
 // copy of it from the installed program's folder, as a user who cannot write there.
-#include "Program.h"
 #include "ScriptedPrompts.h"
+#include "app/program/Program.h"
 
 #include <QApplication>
 #include <QDialog>

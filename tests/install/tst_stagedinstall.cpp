@@ -1,10 +1,10 @@
 // A staged install (DESTDIR) of the build: the programs, the guide, the desktop entry, its icon,
 // the metainfo, the manual pages and the package's documents land in the folders an installed
 // program, the desktop and man look in.
-#include "GuideOpener.h"
 #include "Kv5270Simulator.h"
-#include "PlotLoader.h"
-#include "PlotPlugin.h"
+#include "app/guide/GuideOpener.h"
+#include "app/program/PlotLoader.h"
+#include "plot/PlotPlugin.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

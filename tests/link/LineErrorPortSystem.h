@@ -4,8 +4,8 @@
 // Also notes the pointer that the prompts show at every check.
 #pragma once
 
-#include "PortSystem.h"
 #include "ScriptedPrompts.h"
+#include "link/PortSystem.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
 // Not a test: runs the connection doctor on one device name as the program does after a port
 // failed to open, with its status line on standard output and its advice on standard error.
 // tst_connectiondoctor starts it as another user. Usage: doctor_probe DEVICENAME
-#include "ConnectionDoctor.h"
 #include "RecordingMainWindow.h"
+#include "link/ConnectionDoctor.h"
 
 #include <cstdio>
 

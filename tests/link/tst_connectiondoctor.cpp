@@ -1,10 +1,10 @@
 // The doctor's line after a port that does not open, through the real serial layer: symbolic
 // links to the simulated instrument's terminal stand in for adapters, a second process or this
 // one holds the port, and another user meets a terminal of the group dialout.
-#include "ConnectionDoctor.h"
 #include "LinkFixture.h"
-#include "PortAssignments.h"
 #include "StandardErrorCapture.h"
+#include "link/ConnectionDoctor.h"
+#include "link/PortAssignments.h"
 
 #include <QDir>
 #include <QProcess>

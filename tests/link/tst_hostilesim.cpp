@@ -2,7 +2,7 @@
 // line, the record of the replies meant, a schedule that a seed repeats, and the program's
 // options for it.
 #include "Kv5270Simulator.h"
-#include "RS232.h"
+#include "link/RS232.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The instrument state: the four queries against the simulated instrument's exact replies, the
 // codes they give, where a read stops, and the stored names.
-#include "InstrumentState.h"
 #include "LinkFixture.h"
+#include "link/InstrumentState.h"
 
 #include <QtTest>
 

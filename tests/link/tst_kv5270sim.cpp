@@ -1,7 +1,7 @@
 // The simulated instrument: its front panel, its pace on the line, its misbehaviour on demand
 // and its program, through the real serial layer on a pseudo-terminal.
 #include "Kv5270Simulator.h"
-#include "RS232.h"
+#include "link/RS232.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

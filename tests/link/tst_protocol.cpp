@@ -2,10 +2,10 @@
 // pseudo-terminal: status lines, message boxes (none during a DDE command) and the flags.
 #include "Kv5270Simulator.h"
 #include "LineErrorPortSystem.h"
-#include "Protocol.h"
 #include "RecordingMainWindow.h"
 #include "ScriptedPrompts.h"
 #include "ShortReplyTimeout.h"
+#include "link/Protocol.h"
 
 #include <QTemporaryFile>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // What a reply recognisably answers, and when it is stray for the command sent: readings,
 // identities and the exact state words, against replies of no recognisable form.
-#include "ReplyKinds.h"
+#include "link/ReplyKinds.h"
 
 #include <QtTest>
 

@@ -3,9 +3,9 @@
 // over many random schedules, through the real serial layer and protocol on a pseudo-terminal.
 #include "Kv5270Simulator.h"
 #include "PropertyRounds.h"
-#include "Protocol.h"
 #include "RecordingMainWindow.h"
 #include "ScriptedPrompts.h"
+#include "link/Protocol.h"
 
 #include <QElapsedTimer>
 #include <QHash>

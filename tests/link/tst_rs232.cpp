@@ -2,7 +2,7 @@
 // from a stand-in port system.
 #include "Kv5270Simulator.h"
 #include "LineErrorPortSystem.h"
-#include "RS232.h"
+#include "link/RS232.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

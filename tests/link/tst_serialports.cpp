@@ -4,10 +4,10 @@
 #include "Kv5270Simulator.h"
 #include "NamedPipe.h"
 #include "PeakMemory.h"
-#include "PortAssignments.h"
-#include "RS232.h"
-#include "SerialPortScanner.h"
 #include "StandardErrorCapture.h"
+#include "link/PortAssignments.h"
+#include "link/RS232.h"
+#include "link/SerialPortScanner.h"
 
 #include <QDir>
 #include <QFile>

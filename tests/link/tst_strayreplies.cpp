@@ -6,9 +6,9 @@
 // short reply time-out.
 #include "Kv5270Simulator.h"
 #include "LineErrorPortSystem.h"
-#include "Protocol.h"
 #include "RecordingMainWindow.h"
 #include "ScriptedPrompts.h"
+#include "link/Protocol.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>

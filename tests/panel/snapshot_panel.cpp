@@ -1,12 +1,12 @@
 // Not a test: saves a picture of the control panel, loaded from the simulated instrument, for a
 // look at the layout. Usage: snapshot_panel panel.png [command...], the commands setting the
 // instrument's front panel first (by default AC coupling, beep on, manual range 3 in voltage).
-#include "Ctrl5270.h"
 #include "DarkPalette.h"
-#include "InstrumentSetupFile.h"
-#include "InstrumentState.h"
 #include "LinkFixture.h"
-#include "ProgramFont.h"
+#include "common/ProgramFont.h"
+#include "link/InstrumentState.h"
+#include "panel/Ctrl5270.h"
+#include "panel/InstrumentSetupFile.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The control panel through the real main window and the simulated instrument: opening from
 // the picture, what it shows, the commands of its controls, the range buttons, readings, and
 // closing.
-#include "Ctrl5270.h"
 #include "ProgramFixture.h"
+#include "panel/Ctrl5270.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // What a redraw of the control panel selects, checks and enables, from the five codes and from
 // what the panel showed before; and when the range buttons may step.
-#include "PanelFace.h"
+#include "panel/PanelFace.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
 // The instrument setup file: saving from the panel's state, and restoring through the panel to
 // the simulated instrument, with the file's lines, the question and the boxes.
-#include "Ctrl5270.h"
-#include "InstrumentSetupFile.h"
-#include "InstrumentState.h"
 #include "LinkFixture.h"
 #include "NamedPipe.h"
 #include "OrdinaryUser.h"
 #include "PeakMemory.h"
+#include "link/InstrumentState.h"
+#include "panel/Ctrl5270.h"
+#include "panel/InstrumentSetupFile.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>

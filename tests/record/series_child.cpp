@@ -1,7 +1,7 @@
 // The program, in a process of its own, running a series on the given terminal: series_child
 // PATH COUNT. It never ends by itself before the series does; tst_recording kills it midway.
-#include "Program.h"
 #include "ScriptedPrompts.h"
+#include "app/program/Program.h"
 
 #include <QApplication>
 #include <QCheckBox>

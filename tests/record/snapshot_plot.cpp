@@ -2,9 +2,9 @@
 // both thresholds set, and saves a picture of the plot window. Usage: snapshot_plot plot.png
 #include "DarkPalette.h"
 #include "Kv5270Simulator.h"
-#include "Program.h"
-#include "ProgramFont.h"
 #include "ScriptedPrompts.h"
+#include "app/program/Program.h"
+#include "common/ProgramFont.h"
 
 #include <QApplication>
 #include <QCheckBox>

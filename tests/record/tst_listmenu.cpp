@@ -1,8 +1,8 @@
 // The measurement list's context menu through the real program and the simulated instrument:
 // opening it, Copy, Export CSV and the live plot with its statistics and saved pictures.
-#include "CsvText.h"
 #include "PlotProbe.h"
 #include "ProgramFixture.h"
+#include "record/CsvText.h"
 
 #include <QAction>
 #include <QApplication>

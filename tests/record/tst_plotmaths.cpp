@@ -1,19 +1,19 @@
 // The plot's arithmetic without a window: time and value ticks, SI texts, the reading under the
 // pointer, the statistics of the readings in view, the view's zoom and pan, the curve in view,
 // a recording read as it grows and where a plot window opens.
-#include "CsvText.h"
-#include "KeptReadings.h"
-#include "KeptTimes.h"
 #include "PeakMemory.h"
-#include "PlotPlacement.h"
-#include "PlotView.h"
-#include "Readout.h"
-#include "RecordingReader.h"
-#include "SiText.h"
-#include "TimeTicks.h"
-#include "ValueTicks.h"
-#include "ViewCurve.h"
-#include "ViewStatistics.h"
+#include "record/CsvText.h"
+#include "record/KeptReadings.h"
+#include "record/KeptTimes.h"
+#include "record/PlotPlacement.h"
+#include "record/PlotView.h"
+#include "record/Readout.h"
+#include "record/RecordingReader.h"
+#include "record/SiText.h"
+#include "record/TimeTicks.h"
+#include "record/ValueTicks.h"
+#include "record/ViewCurve.h"
+#include "record/ViewStatistics.h"
 
 #include <QtTest>
 

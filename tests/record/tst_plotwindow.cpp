@@ -2,15 +2,15 @@
 // list's menu and from a plot window's menu, the wheel, the keys, dragging, the readout, a file
 // growing while it is open, named pipes in place of its files, units, the window's place, and the
 // library opened at the first plot.
-#include "CsvText.h"
 #include "DarkPalette.h"
 #include "NamedPipe.h"
-#include "PlainFile.h"
-#include "PlotLoader.h"
 #include "PlotProbe.h"
-#include "PlotRange.h"
 #include "ProgramFixture.h"
-#include "ReadableColours.h"
+#include "app/program/PlotLoader.h"
+#include "common/PlainFile.h"
+#include "common/ReadableColours.h"
+#include "record/CsvText.h"
+#include "record/PlotRange.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The recorder's pieces without the program: CSV quoting both ways, the running statistics
 // and the bounded curve envelope.
-#include "CsvText.h"
-#include "CurveEnvelope.h"
-#include "ReadingStatistics.h"
+#include "record/CsvText.h"
+#include "record/CurveEnvelope.h"
+#include "record/ReadingStatistics.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
 // The recorder through the real program and the simulated instrument: what a series writes,
 // a folder that cannot be written, a recording removed midway, a full disk, the list given back
 // after an abnormal end (the program killed midway included) and what ends that offer.
-#include "CsvText.h"
 #include "FileSizeLimit.h"
 #include "OrdinaryUser.h"
 #include "PeakMemory.h"
 #include "ProgramFixture.h"
-#include "Recorder.h"
+#include "record/CsvText.h"
+#include "record/Recorder.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,9 +1,9 @@
 // One writer per recording, readers allowed: the recorder holds the writer lock on each file it
 // writes for as long as it keeps it open, and another writer's lock on a recording turns
 // recording off with the holder named, whichever of its descriptors the holder closed.
-#include "ListReadings.h"
-#include "Recorder.h"
-#include "WriterLock.h"
+#include "common/WriterLock.h"
+#include "record/ListReadings.h"
+#include "record/Recorder.h"
 
 #include <QDir>
 #include <QFile>

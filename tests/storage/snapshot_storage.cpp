@@ -2,9 +2,9 @@
 // by the real program with its real dialogs, for a look at them.
 // Usage: snapshot_storage folder-for-the-pictures
 #include "DarkPalette.h"
-#include "Program.h"
-#include "ProgramFont.h"
-#include "QtPrompts.h"
+#include "app/program/Program.h"
+#include "app/window/QtPrompts.h"
+#include "common/ProgramFont.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,8 @@
 // The file chooser: what it shows when it opens, the pattern, the name picked or typed, the
 // resulting path, Cancel and the close box, and the drive messages.
-#include "DirectoryList.h"
-#include "FormFile.h"
 #include "ScriptedPrompts.h"
+#include "storage/DirectoryList.h"
+#include "storage/FormFile.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The parameters file: restore at start-up with its defaults and messages, the lines written at
 // exit, and an earlier file kept whole when writing fails.
 #include "FileSizeLimit.h"
-#include "Program.h"
 #include "ScriptedPrompts.h"
+#include "app/program/Program.h"
 
 #include <QCheckBox>
 #include <QComboBox>

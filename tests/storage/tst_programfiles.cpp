@@ -2,8 +2,8 @@
 // names holds nothing up, and the temporary files that a run cut short while writing them left
 // behind are gone.
 #include "NamedPipe.h"
-#include "Program.h"
 #include "ScriptedPrompts.h"
+#include "app/program/Program.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "Kv5270Simulator.h"
-#include "Protocol.h"
 #include "RecordingMainWindow.h"
 #include "ScriptedPrompts.h"
+#include "link/Protocol.h"
 
 class LinkFixture {
 public:

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Kv5270Simulator.h"
-#include "Program.h"
 #include "ScriptedPrompts.h"
+#include "app/program/Program.h"
 
 #include <QComboBox>
 #include <QLineEdit>

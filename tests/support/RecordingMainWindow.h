@@ -1,7 +1,7 @@
 // A stand-in for the main window in tests of the link: records status lines and DDE writes.
 #pragma once
 
-#include "MainWindowServices.h"
+#include "common/MainWindowServices.h"
 
 #include <QStringList>
 

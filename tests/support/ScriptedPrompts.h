@@ -1,7 +1,7 @@
 // Prompts for tests: records every box the program shows and answers it from a script.
 #pragma once
 
-#include "Prompts.h"
+#include "common/Prompts.h"
 
 #include <QList>
 #include <QString>

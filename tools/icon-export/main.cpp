@@ -1,7 +1,7 @@
 // Build step, not part of the program: writes the program's icon as the desktop's PNG files,
 // one per size, into OUTPUT/<n>x<n>/apps/NAME.png (the hicolor theme's layout).
 // Usage: ampelio-icon-export OUTPUT NAME SIZE...
-#include "InstrumentPicture.h"
+#include "app/window/InstrumentPicture.h"
 
 #include <QDir>
 #include <QGuiApplication>

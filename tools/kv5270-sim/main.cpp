@@ -1,7 +1,7 @@
 // kv5270-sim: a KV5270 multimeter on a pseudo-terminal, for trying the program without the
 // instrument, for demonstrations and for tests.
 #include "Kv5270Simulator.h"
-#include "TerminationSignals.h"
+#include "common/TerminationSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,0 +1,106 @@
+#include "app/program/ReadingRecorder.h"
+
+#include "acquisition/Acquisition.h"
+#include "acquisition/ListTitle.h"
+#include "common/Prompts.h"
+#include "link/Reading.h"
+
+#include <QLocale>
+
+namespace {
+
+const QString RecoveryTitle = QStringLiteral("Recovering measurements");
+
+QString CheckedValue(bool checked, const QString &text) {
+    return text + (checked ? QStringLiteral(" (on)") : QStringLiteral(" (off)"));
+}
+
+QString RecoveryQuestion(const QList<RecordedReading> &readings) {
+    const QLocale locale;
+    const QString first = locale.toString(readings.first().time, QLocale::ShortFormat);
+    const QString last = locale.toString(readings.last().time, QLocale::ShortFormat);
+    const QString what = readings.size() == 1 ? QStringLiteral("1 measurement, taken ") + first
+                                              : QString::number(readings.size()) +
+                                                    QStringLiteral(" measurements, taken from ") +
+                                                    first + QStringLiteral(" to ") + last;
+    return QStringLiteral("The program ended without a normal exit while the list held ") + what +
+           QStringLiteral(", not stored.") + QLatin1Char('\r') +
+           QStringLiteral("Do you wish to put them back into the list ?");
+}
+
+} // namespace
+
+ReadingRecorder::ReadingRecorder(Recorder &recorder, ListReadings &list, AcquisitionView &view,
+                                 MainWindowServices &window, const Protocol &protocol,
+                                 const AcquisitionState &state)
+    : m_recorder(recorder)
+    , m_list(list)
+    , m_view(view)
+    , m_window(window)
+    , m_protocol(protocol)
+    , m_state(state) {}
+
+void ReadingRecorder::ReadingTaken(const TakenReading &taken) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto steadyNow = std::chrono::steady_clock::now();
+    const bool series = taken.kind != TakenReading::Kind::OneShot;
+    if (taken.kind == TakenReading::Kind::SeriesFirst)
+        m_seriesStart = steadyNow;
+    // One-shots count from the start of their day, which their recording is the file of.
+    const double seconds = series ? std::chrono::duration<double>(steadyNow - m_seriesStart).count()
+                                  : QTime(0, 0).msecsTo(now.time()) / 1000.0;
+    const RecordedReading reading =
+        MakeRecordedReading(taken.reading, taken.listLine, taken.mark, series, seconds, now);
+    m_recorder.Record(reading, Header(series), taken.kind == TakenReading::Kind::SeriesFirst);
+    m_list.Append(reading);
+}
+
+void ReadingRecorder::ListCleared() {
+    m_recorder.ListCleared();
+    m_list.Clear();
+}
+
+RecordingHeader ReadingRecorder::Header(bool series) const {
+    RecordingHeader header = {{QStringLiteral("port"), m_window.PortText()},
+                              {QStringLiteral("instrument"), m_protocol.IdentityReply}};
+    if (!series)
+        return header;
+    const int action = m_view.ActionIndex();
+    header +=
+        {{QStringLiteral("count"), QString::number(m_state.RemainingCount + m_state.MeasureIndex)},
+         {QStringLiteral("delay s"), QString::number(m_state.DelaySeconds)},
+         {QStringLiteral("maximum"),
+          CheckedValue(m_view.MaxThresholdChecked(), QString::number(m_state.ThresholdMax))},
+         {QStringLiteral("minimum"),
+          CheckedValue(m_view.MinThresholdChecked(), QString::number(m_state.ThresholdMin))},
+         {QStringLiteral("action"), action == 0   ? QStringLiteral("To mark")
+                                    : action == 1 ? QStringLiteral("To stop")
+                                                  : QString()}};
+    return header;
+}
+
+void ReadingRecorder::OfferUnstored(Prompts &prompts, ReadingInterpreter &interpreter,
+                                    AcquisitionState &state) {
+    const QList<RecordedReading> readings = m_recorder.UnstoredReadings(Acquisition::MaxListLines);
+    if (readings.isEmpty()) {
+        m_recorder.DropUnstored();
+        return;
+    }
+    if (prompts.MessageBox(PromptIcon::Question, PromptButtons::YesNo, RecoveryTitle,
+                           RecoveryQuestion(readings)) != PromptAnswer::Yes) {
+        m_recorder.DropUnstored();
+        return;
+    }
+    for (const RecordedReading &reading : std::as_const(readings)) {
+        m_view.AppendListLine(reading.listLine);
+        m_list.Append(reading);
+        if (!reading.unit.isEmpty())
+            interpreter.CurrentUnit = reading.unit;
+    }
+    // The title says what the list holds, as the acquisition would have left it.
+    if (!interpreter.CurrentUnit.isEmpty()) {
+        m_view.SetListTitle(MeasurementListTitle(interpreter.CurrentUnit, readings.last().series));
+    }
+    state.ListNotSaved = -1;
+    m_recorder.KeepUnstored();
+}

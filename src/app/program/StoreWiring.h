@@ -1,0 +1,13 @@
+// The one store of the measurement list, for the Store button and the exit alike: once the list
+// is stored, the recorder has nothing of it left to give back, and the status area says where it
+// went.
+#pragma once
+
+#include "storage/MeasurementFile.h"
+
+class MainForm;
+class Recorder;
+class StatusArea;
+
+StoreOutcome StoreList(MeasurementFile &store, Recorder &recorder, StatusArea &status);
+void ConnectStore(MainForm &window, MeasurementFile &store, Recorder &recorder);
