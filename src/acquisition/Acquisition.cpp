@@ -199,7 +199,7 @@ void Acquisition::StopSeries() {
     m_serial.CloseComPort();
 }
 
-void Acquisition::OneShotMeasure() {
+std::optional<TakenReading> Acquisition::OneShotMeasure() {
     m_window.ClearStatus();
     // One more line would need a sequence number beyond 16 bits: nothing is measured and the
     // port is left alone, so a running series keeps it.
@@ -212,23 +212,24 @@ void Acquisition::OneShotMeasure() {
                                                 "store it, then delete the current set to "
                                                 "take new measurements."));
         m_window.ShowReady();
-        return;
+        return std::nullopt;
     }
     if (m_protocol.OpenAndDetect() != 1) {
         if (m_dde.DdeActive == -1)
             m_window.SetDdeReply(QStringLiteral("ERR 02"));
-        return;
+        return std::nullopt;
     }
     m_window.LockMainControls();
     m_window.ShowStatus(QStringLiteral("Acquisition in progress.."));
 
     QString reading;
+    std::optional<TakenReading> taken;
     if (m_protocol.QueryMeasure(reading) == 1) {
         const QString valueText = m_reading.ReadingValueText(reading);
         SetListTitle(m_reading.CurrentUnit, false);
         m_state.ListNotSaved = -1;
-        AppendReading(TakenReading::Kind::OneShot, reading,
-                      valueText + Tab + QString::number(m_view.ListCount() + 1), {});
+        taken = AppendReading(TakenReading::Kind::OneShot, reading,
+                              valueText + Tab + QString::number(m_view.ListCount() + 1), {});
         m_window.SetDdeReply(valueText);
         ReportNotAReading(reading);
     } else {
@@ -238,6 +239,7 @@ void Acquisition::OneShotMeasure() {
     }
     StopSeries();
     m_view.SetRunCaption(QStringLiteral("Start one measure"));
+    return taken;
 }
 
 QString Acquisition::ThresholdMark(double value) const {
@@ -300,9 +302,11 @@ void Acquisition::SetListTitle(const QString &unit, bool series) {
     m_view.SetListTitle(MeasurementListTitle(unit, series));
 }
 
-void Acquisition::AppendReading(TakenReading::Kind kind, const QString &reading,
-                                const QString &line, const QString &mark) {
+TakenReading Acquisition::AppendReading(TakenReading::Kind kind, const QString &reading,
+                                        const QString &line, const QString &mark) {
+    const TakenReading taken = {kind, reading, line, mark};
     m_view.AppendListLine(line);
     if (m_observer)
-        m_observer->ReadingTaken({kind, reading, line, mark});
+        m_observer->ReadingTaken(taken);
+    return taken;
 }

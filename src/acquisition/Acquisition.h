@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class Acquisition {
 public:
@@ -38,7 +39,8 @@ public:
     // one is still running (its message box open) is dropped.
     void AcquisitionTick();
     // One measurement appended to the list with its sequence number; also for DDE clients.
-    void OneShotMeasure();
+    // Returns the reading put into the list, none when nothing was.
+    std::optional<TakenReading> OneShotMeasure();
     // " +" at or above the maximum, " -" at or below the minimum (enabled ones only), else "".
     QString ThresholdMark(double value) const;
     // Click of OneShootOption, after the box changed state.
@@ -55,8 +57,8 @@ private:
     void ReportNotAReading(const QString &reading);
     void ScheduleSlot(int slot);
     void SetListTitle(const QString &unit, bool series);
-    void AppendReading(TakenReading::Kind kind, const QString &reading, const QString &line,
-                       const QString &mark);
+    TakenReading AppendReading(TakenReading::Kind kind, const QString &reading, const QString &line,
+                               const QString &mark);
 
     AcquisitionView &m_view;
     MainWindowServices &m_window;

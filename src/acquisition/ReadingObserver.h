@@ -2,7 +2,10 @@
 // the recorder listens here, the acquisition knows nothing more of it.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+
+#include <chrono>
 
 struct TakenReading {
     enum class Kind { OneShot, SeriesFirst, SeriesNext };
@@ -12,6 +15,10 @@ struct TakenReading {
     // The line appended to the list, and its threshold mark (" +", " -" or empty).
     QString listLine;
     QString mark;
+    // When the reading came, as it is made: the local time, and the steady clock's for the
+    // series' seconds.
+    QDateTime time = QDateTime::currentDateTime();
+    std::chrono::steady_clock::time_point steadyTime = std::chrono::steady_clock::now();
 };
 
 class ReadingObserver {

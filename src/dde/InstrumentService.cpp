@@ -52,13 +52,10 @@ QString InstrumentService::Device() const {
 double InstrumentService::Measure(QString &unit, QString &reading, bool &overload, QString &time) {
     if (PortBusy())
         return NoValue;
-    std::optional<RecordedReading> taken;
-    m_measured = &taken;
-    {
+    const std::optional<TakenReading> taken = [this] {
         const ClientCommandScope command(m_dde);
-        m_acquisition.OneShotMeasure();
-    }
-    m_measured = nullptr;
+        return m_acquisition.OneShotMeasure();
+    }();
     if (!taken) {
         if (m_view.ListCount() >= Acquisition::MaxListLines) {
             sendErrorReply(QDBusError::LimitsExceeded,
@@ -77,11 +74,14 @@ double InstrumentService::Measure(QString &unit, QString &reading, bool &overloa
         sendErrorReply(BusNames::NotAReadingError(), NotAReadingLine(taken->reading));
         return NoValue;
     }
-    unit = taken->unit;
-    reading = taken->reading;
-    overload = !taken->value;
-    time = IsoTimeWithOffset(taken->time);
-    return taken->value.value_or(NoValue);
+    const RecordedReading recorded =
+        MakeRecordedReading(taken->reading, taken->listLine, taken->mark, false,
+                            OneShotSeconds(taken->time), taken->time);
+    unit = recorded.unit;
+    reading = recorded.reading;
+    overload = !recorded.value;
+    time = IsoTimeWithOffset(recorded.time);
+    return recorded.value.value_or(NoValue);
 }
 
 QString InstrumentService::Send(const QString &command) {
@@ -126,8 +126,6 @@ QVariantMap InstrumentService::State() {
 void InstrumentService::ListReadingAdded(const RecordedReading &reading) {
     if (!m_started)
         return;
-    if (m_measured)
-        *m_measured = reading;
     Announce(reading, reading.series ? QStringLiteral("series") : QStringLiteral("one-shot"));
 }
 

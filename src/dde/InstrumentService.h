@@ -71,7 +71,5 @@ private:
     DdeState &m_dde;
     const ConnectionDoctor &m_doctor;
     bool m_started = false;
-    // Where Measure wants the reading that its one-shot puts into the list.
-    std::optional<RecordedReading> *m_measured = nullptr;
     BusOffer m_offer;
 };

@@ -22,6 +22,10 @@ RecordedReading MakeRecordedReading(const QString &reading, const QString &listL
     return recorded;
 }
 
+double OneShotSeconds(const QDateTime &time) {
+    return QTime(0, 0).msecsTo(time.time()) / 1000.0;
+}
+
 char MarkSign(const QString &mark) {
     if (mark == QLatin1String(" +"))
         return '+';

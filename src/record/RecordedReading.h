@@ -33,5 +33,8 @@ RecordedReading MakeRecordedReading(const QString &reading, const QString &listL
                                     const QString &mark, bool series, double seconds,
                                     const QDateTime &time);
 
+// A one-shot's seconds: since the local midnight of its day, which its recording is the file of.
+double OneShotSeconds(const QDateTime &time);
+
 // '+' or '-' for a reading marked " +" or " -", else 0.
 char MarkSign(const QString &mark);

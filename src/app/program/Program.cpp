@@ -1,6 +1,5 @@
 #include "app/program/Program.h"
 
-#include "app/program/PanelWiring.h"
 #include "app/program/StoreWiring.h"
 #include "common/NumberText.h"
 #include "storage/ChooserFolder.h"
@@ -39,17 +38,8 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
           m_mainForm, m_mainForm, m_acquisition, m_acqState, m_validation,
           [this] { return StoreList(m_store, m_recorder, m_mainForm.Status()); }, m_parameters,
           m_protocol, m_serial, m_prompts) {
-    m_serial.UseAssignments(&m_portAssignments);
-    m_serial.SetReplyTimeoutMs(RS232::ReplyTimeoutMsFromEnvironment());
-    m_protocol.UseDoctor(&m_doctor);
     m_ddeCommand.SetStarting(true);
-    ConnectAcquisition();
-    ConnectControlPanel(m_mainForm, m_controlPanel);
-    ConnectStore(m_mainForm, m_store, m_recorder);
-    ConnectRecording();
-    ConnectDde();
-    ConnectExit();
-    m_closeRequests.WatchMainWindow(m_mainForm);
+    Wire();
 }
 
 void Program::Start() {
@@ -75,30 +65,6 @@ void Program::Start() {
     m_ddeCommand.SetStarting(false);
     m_closeRequests.StartUpFinished();
     m_instrumentService.StartUpFinished();
-}
-
-void Program::ConnectAcquisition() {
-    QObject::connect(&m_mainForm, &MainForm::RunClicked, &m_mainForm,
-                     [this] { m_acquisition.BoutonRunClick(); });
-    QObject::connect(&m_mainForm, &MainForm::OneShotClicked, &m_mainForm,
-                     [this] { m_acquisition.OneShootOptionClick(); });
-    QObject::connect(&m_mainForm, &MainForm::TimerTick, &m_mainForm,
-                     [this] { m_acquisition.AcquisitionTick(); });
-    QObject::connect(&m_mainForm, &MainForm::EntryChanged, &m_mainForm,
-                     [this](EntryBox box) { m_validation.OnChange(box); });
-    QObject::connect(&m_mainForm, &MainForm::EntryLostFocus, &m_mainForm,
-                     [this](EntryBox box) { m_validation.OnLostFocus(box); });
-    QObject::connect(&m_mainForm, &MainForm::EntryEnterPressed, &m_mainForm,
-                     [this](EntryBox box) { m_validation.OnEnterPressed(box); });
-}
-
-void Program::ConnectRecording() {
-    m_acquisition.SetReadingObserver(&m_readingRecorder);
-    QObject::connect(&m_mainForm, &MainForm::ListCleared, &m_mainForm,
-                     [this] { m_readingRecorder.ListCleared(); });
-    m_listMenu = new ListContextMenu(
-        m_mainForm.MeasurementList(), m_listReadings, m_prompts, [this] { return Thresholds(); },
-        m_storeFolder);
 }
 
 void Program::RecordingStatus(const QString &text) {

@@ -84,12 +84,10 @@ public:
     ConnectionHelp &Help() { return m_connectionHelp; }
 
 private:
-    void ConnectAcquisition();
-    void ConnectRecording();
+    // Every connection between the window, the modules and the services (ProgramWiring.cpp).
+    void Wire();
     void RecordingStatus(const QString &text);
     PlotThresholds Thresholds() const;
-    void ConnectDde();
-    void ConnectExit();
 
     CloseRequests m_closeRequests;
     // Every box and modal window of the program, watched for the close requests.

@@ -41,16 +41,14 @@ ReadingRecorder::ReadingRecorder(Recorder &recorder, ListReadings &list, Acquisi
     , m_state(state) {}
 
 void ReadingRecorder::ReadingTaken(const TakenReading &taken) {
-    const QDateTime now = QDateTime::currentDateTime();
-    const auto steadyNow = std::chrono::steady_clock::now();
     const bool series = taken.kind != TakenReading::Kind::OneShot;
     if (taken.kind == TakenReading::Kind::SeriesFirst)
-        m_seriesStart = steadyNow;
-    // One-shots count from the start of their day, which their recording is the file of.
-    const double seconds = series ? std::chrono::duration<double>(steadyNow - m_seriesStart).count()
-                                  : QTime(0, 0).msecsTo(now.time()) / 1000.0;
+        m_seriesStart = taken.steadyTime;
+    const double seconds =
+        series ? std::chrono::duration<double>(taken.steadyTime - m_seriesStart).count()
+               : OneShotSeconds(taken.time);
     const RecordedReading reading =
-        MakeRecordedReading(taken.reading, taken.listLine, taken.mark, series, seconds, now);
+        MakeRecordedReading(taken.reading, taken.listLine, taken.mark, series, seconds, taken.time);
     m_recorder.Record(reading, Header(series), taken.kind == TakenReading::Kind::SeriesFirst);
     m_list.Append(reading);
 }

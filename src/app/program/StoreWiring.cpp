@@ -1,6 +1,5 @@
 #include "app/program/StoreWiring.h"
 
-#include "app/window/MainForm.h"
 #include "app/window/StatusArea.h"
 #include "record/Recorder.h"
 
@@ -16,9 +15,4 @@ StoreOutcome StoreList(MeasurementFile &store, Recorder &recorder, StatusArea &s
     status.Append(QStringLiteral("Stored in ") + QFileInfo(store.SavePath).fileName(),
                   QDir::toNativeSeparators(store.SavePath));
     return outcome;
-}
-
-void ConnectStore(MainForm &window, MeasurementFile &store, Recorder &recorder) {
-    QObject::connect(&window, &MainForm::StoreClicked, &window,
-                     [&window, &store, &recorder] { StoreList(store, recorder, window.Status()); });
 }

@@ -5,9 +5,7 @@
 
 #include "storage/MeasurementFile.h"
 
-class MainForm;
 class Recorder;
 class StatusArea;
 
 StoreOutcome StoreList(MeasurementFile &store, Recorder &recorder, StatusArea &status);
-void ConnectStore(MainForm &window, MeasurementFile &store, Recorder &recorder);
