@@ -11,6 +11,7 @@ inline QPalette DarkPalette() {
         dark.setColor(group, QPalette::Text, QColor(235, 235, 235));
         dark.setColor(group, QPalette::ButtonText, QColor(235, 235, 235));
         dark.setColor(group, QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(group, QPalette::Link, QColor(110, 170, 255));
     }
     for (const QPalette::ColorRole role :
          {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
