@@ -1,8 +1,8 @@
 #include "plot/WindowGeometry.h"
 
-#include "record/PlotPlacement.h"
-
+#include "common/KeepInReach.h"
 #include "plot/PlotSettings.h"
+#include "record/PlotPlacement.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -29,8 +29,9 @@ void PlaceWindow(QWidget &window, const QWidget *owner) {
     // own later).
     const QSize frame = window.frameGeometry().size() - window.size();
     if (!window.restoreGeometry(PlotSetting(GeometryKey).toByteArray())) {
-        const QRect placed = PlotPlacement(owner ? owner->frameGeometry() : QRect(),
-                                           window.size() + frame, AvailableArea(owner));
+        const QRect placed =
+            PlotPlacement(owner ? owner->frameGeometry() : QRect(), window.size() + frame,
+                          AvailableArea(owner), owner ? ControlsInReach(*owner) : QRect());
         window.resize(placed.size() - frame);
         window.move(placed.topLeft());
     }

@@ -1,5 +1,6 @@
 // Where plot windows open: where the user last left one (size and place, per user), else beside
-// the main window; always on a screen, and a second window not exactly over the first.
+// the main window or off the controls it keeps in reach; always on a screen, and a second window
+// not exactly over the first.
 #pragma once
 
 class QWidget;

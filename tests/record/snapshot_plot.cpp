@@ -1,5 +1,6 @@
 // Not a test: runs a short series against the simulated instrument (its readings wander) with
-// both thresholds set, and saves a picture of the plot window. Usage: snapshot_plot plot.png
+// both thresholds set, and saves a picture of the plot window. Usage: snapshot_plot plot.png;
+// with SNAPSHOT_SCREEN=1, a picture of the whole screen, to see where the plot opened.
 #include "DarkPalette.h"
 #include "Kv5270Simulator.h"
 #include "ScriptedPrompts.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -49,7 +51,11 @@ int main(int argc, char *argv[]) {
             return;
         // The last reading is drawn on the next turn of the event loop.
         QTimer::singleShot(100, &application, [&] {
-            program.ListMenu().Plot()->grab().save(QString::fromLocal8Bit(argv[1]));
+            QWidget &plot = *program.ListMenu().Plot();
+            const QPixmap picture = qEnvironmentVariableIsSet("SNAPSHOT_SCREEN")
+                                        ? plot.screen()->grabWindow(0)
+                                        : plot.grab();
+            picture.save(QString::fromLocal8Bit(argv[1]));
             QApplication::quit();
         });
         poll.stop();

@@ -541,26 +541,57 @@ void TestPlotMaths::recordingLinePastItsBound() {
 }
 
 void TestPlotMaths::placement_data() {
+    QTest::addColumn<QRect>("screen");
     QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("keep");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QRect>("placed");
-    const QRect screen(0, 0, 1920, 1080);
-    QTest::newRow("room on the right")
-        << QRect(100, 100, 600, 400) << QSize(900, 520) << QRect(708, 100, 900, 520);
-    QTest::newRow("room on the left only")
-        << QRect(1200, 100, 600, 400) << QSize(900, 520) << QRect(292, 100, 900, 520);
-    QTest::newRow("no room: over it")
-        << QRect(660, 300, 600, 400) << QSize(900, 520) << QRect(509, 300, 900, 520);
-    QTest::newRow("never off screen")
-        << QRect(1500, 900, 400, 300) << QSize(900, 520) << QRect(592, 560, 900, 520);
-    QTest::newRow("larger than the screen") << QRect(0, 0, 600, 400) << QSize(3000, 2000) << screen;
+    const QRect wide(0, 0, 1920, 1080);
+    QTest::newRow("room on the right") << wide << QRect(100, 100, 600, 400) << QRect()
+                                       << QSize(900, 520) << QRect(708, 100, 900, 520);
+    QTest::newRow("room on the left only") << wide << QRect(1200, 100, 600, 400) << QRect()
+                                           << QSize(900, 520) << QRect(292, 100, 900, 520);
+    QTest::newRow("no room for it whole: smaller beside it")
+        << wide << QRect(660, 300, 600, 400) << QRect() << QSize(900, 520)
+        << QRect(1268, 300, 652, 520);
+    QTest::newRow("never off screen") << wide << QRect(1500, 900, 400, 300) << QRect()
+                                      << QSize(900, 520) << QRect(592, 560, 900, 520);
+    QTest::newRow("larger than the screen: beside it, screen high")
+        << wide << QRect(0, 0, 600, 400) << QRect() << QSize(3000, 2000)
+        << QRect(608, 0, 1312, 1080);
+    QTest::newRow("no room anywhere: over it")
+        << QRect(0, 0, 800, 600) << QRect(50, 0, 700, 600) << QRect() << QSize(900, 520)
+        << QRect(0, 0, 800, 520);
+    // The main window (598 x 358, centred) on the screens of the laptops and monitors at a
+    // bench, with its Start/Stop button and one-shot choice to keep in reach.
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 900), QSize(1366, 768)}) {
+        const QRect main(QPoint((screen.width() - 598) / 2, (screen.height() - 358) / 2),
+                         QSize(598, 358));
+        const QRect keep = QRect(main.topLeft() + QPoint(336, 264), QSize(129, 17)) |
+                           QRect(main.topLeft() + QPoint(336, 304), QSize(129, 33));
+        QTest::newRow(
+            qPrintable(QStringLiteral("%1 x %2").arg(screen.width()).arg(screen.height())))
+            << QRect(QPoint(), screen) << main << keep << QSize(900, 520) << QRect();
+    }
 }
 
 void TestPlotMaths::placement() {
+    QFETCH(QRect, screen);
     QFETCH(QRect, main);
+    QFETCH(QRect, keep);
     QFETCH(QSize, size);
     QFETCH(QRect, placed);
-    QCOMPARE(PlotPlacement(main, size, QRect(0, 0, 1920, 1080)), placed);
+    const QRect plot = PlotPlacement(main, size, screen, keep);
+    if (!placed.isNull())
+        QCOMPARE(plot, placed);
+    QVERIFY(screen.contains(plot));
+    QVERIFY2(!plot.intersects(keep), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                    .arg(plot.x())
+                                                    .arg(plot.y())
+                                                    .arg(plot.width())
+                                                    .arg(plot.height())));
+    // Not so small that a plot is lost in it.
+    QVERIFY(plot.width() >= 320 && plot.height() >= 240);
 }
 
 QTEST_GUILESS_MAIN(TestPlotMaths)

@@ -535,6 +535,14 @@ void TestPlotWindow::windowPlacedAndRemembered() {
     QVERIFY(QTest::qWaitForWindowExposed(listPlot));
     const QRect screen = listPlot->screen()->availableGeometry();
     QVERIFY(screen.contains(listPlot->frameGeometry()));
+    // The window's Start/Stop and one-shot choice stay in reach.
+    for (const char *name : {"BoutonRun", "OneShootOption"}) {
+        const QWidget *control = F().Window().findChild<QWidget *>(QLatin1String(name));
+        QVERIFY(control);
+        QVERIFY2(!listPlot->frameGeometry().intersects(
+                     QRect(control->mapToGlobal(QPoint(0, 0)), control->size())),
+                 name);
+    }
 
     // Where the user leaves a plot window, the next one opens.
     QWidget *plot = OpenRecording(QStringLiteral("place.csv"), Line(0, 1));

@@ -9,6 +9,7 @@
 #include "app/window/PictureBox.h"
 #include "app/window/TypingLimit.h"
 #include "common/FormLayout.h"
+#include "common/KeepInReach.h"
 #include "common/ProductName.h"
 #include "common/ProgramFont.h"
 #include "common/Prompts.h"
@@ -127,6 +128,9 @@ void MainForm::CreateControls() {
     m_oneShootOption =
         Place<CaptionLeftCheckBox>(this, "OneShootOption", FromTwips(7200, 3960, 1215, 255));
     m_oneShootOption->setChecked(true);
+    // Start, Stop and the one-shot choice stay in reach of a plot opened over the window.
+    KeepInReach(*m_boutonRun);
+    KeepInReach(*m_oneShootOption);
     m_aboutButtom = Place<QPushButton>(this, "AboutButtom", FromTwips(840, 4800, 1335, 495));
     m_picture5270 = Place<PictureBox>(this, "Picture5270", FromTwips(4920, 480, 1740, 930));
     m_picture5270->setFrameStyle(QFrame::Panel | QFrame::Sunken);
