@@ -169,6 +169,10 @@ void TestListMenu::exportReadsBack() {
     for (const RecordedReading &reading : readings)
         lines << reading.listLine;
     QCOMPARE(lines, F().ListLines());
+    // Said where it went, as a store is.
+    const StatusArea &status = F().Window().Status();
+    QCOMPARE(status.Lines().last(), QStringLiteral("Exported to ") + writtenName);
+    QCOMPARE(status.LineToolTip(status.Lines().size() - 1), file.fileName());
 }
 
 void TestListMenu::exportToUnwritablePathSays() {

@@ -43,8 +43,8 @@ void Program::Wire() {
     QObject::connect(&m_mainForm, &MainForm::ListCleared, &m_mainForm,
                      [this] { m_readingRecorder.ListCleared(); });
     m_listMenu = new ListContextMenu(
-        m_mainForm.MeasurementList(), m_listReadings, m_prompts, [this] { return Thresholds(); },
-        m_storeFolder);
+        m_mainForm.MeasurementList(), m_listReadings, m_prompts, m_mainForm.Status(),
+        [this] { return Thresholds(); }, m_storeFolder);
     QObject::connect(&m_mainForm, &MainForm::StoreClicked, &m_mainForm,
                      [this] { StoreList(m_store, m_recorder, m_mainForm.Status()); });
 

@@ -1,6 +1,7 @@
 #include "app/window/ListContextMenu.h"
 
 #include "app/program/PlotLoader.h"
+#include "app/window/StatusArea.h"
 #include "common/AppFilePath.h"
 #include "common/Prompts.h"
 #include "plot/PlotPlugin.h"
@@ -21,11 +22,13 @@ const QString ExportTitle = QStringLiteral("Export CSV");
 } // namespace
 
 ListContextMenu::ListContextMenu(QListWidget &list, const ListReadings &readings, Prompts &prompts,
-                                 std::function<PlotThresholds()> thresholds, const QString &folder)
+                                 StatusArea &status, std::function<PlotThresholds()> thresholds,
+                                 const QString &folder)
     : QObject(&list)
     , m_list(list)
     , m_readings(readings)
     , m_prompts(prompts)
+    , m_status(status)
     , m_thresholds(std::move(thresholds))
     , m_folder(folder)
     , m_menu(new QMenu(&list)) {
@@ -76,7 +79,9 @@ void ListContextMenu::ExportCsv() {
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".csv");
     const QString error = ::ExportCsv(path, m_readings.Readings());
-    if (!error.isEmpty())
+    if (error.isEmpty())
+        m_status.AppendFileLine(QStringLiteral("Exported to"), path);
+    else
         m_prompts.MessageBox(PromptIcon::Critical, PromptButtons::Ok, ExportTitle,
                              QStringLiteral("Can't write the file : ") + path + QLatin1Char('\r') +
                                  error);

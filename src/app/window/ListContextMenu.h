@@ -17,13 +17,15 @@ class Prompts;
 class QAction;
 class QListWidget;
 class QMenu;
+class StatusArea;
 
 class ListContextMenu : public QObject {
     Q_OBJECT
 public:
-    // folder: where the CSV export starts.
+    // folder: where the CSV export starts; status: where an export says where it went.
     ListContextMenu(QListWidget &list, const ListReadings &readings, Prompts &prompts,
-                    std::function<PlotThresholds()> thresholds, const QString &folder);
+                    StatusArea &status, std::function<PlotThresholds()> thresholds,
+                    const QString &folder);
 
     QMenu &Menu() { return *m_menu; }
     // The plot window once opened, else null.
@@ -42,6 +44,7 @@ private:
     QListWidget &m_list;
     const ListReadings &m_readings;
     Prompts &m_prompts;
+    StatusArea &m_status;
     std::function<PlotThresholds()> m_thresholds;
     const QString m_folder;
     QMenu *m_menu = nullptr;

@@ -3,6 +3,8 @@
 #include "app/window/StatusAreaAccessible.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -45,6 +47,10 @@ void StatusArea::Append(const QString &line, const QString &toolTip) {
     // Painted lines are invisible to a screen reader: it is told of the text that came.
     QAccessibleTextInsertEvent inserted(this, position, k == 0 ? line : QLatin1Char('\n') + line);
     QAccessible::updateAccessibility(&inserted);
+}
+
+void StatusArea::AppendFileLine(const QString &saying, const QString &path) {
+    Append(saying + QLatin1Char(' ') + QFileInfo(path).fileName(), QDir::toNativeSeparators(path));
 }
 
 void StatusArea::Clear() {

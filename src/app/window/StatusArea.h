@@ -18,6 +18,9 @@ public:
 
     // Prints line below the others; toolTip, when given, shows over it.
     void Append(const QString &line, const QString &toolTip = QString());
+    // Says where a file went once its chooser has gone: saying and the file's name ("Stored in
+    // LIST.MSU"), the whole path in its tooltip.
+    void AppendFileLine(const QString &saying, const QString &path);
     // Erases every line, their tooltips and the click hint; the next line goes to the top.
     void Clear();
     const QStringList &Lines() const { return m_lines; }
