@@ -30,7 +30,8 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_store(m_mainForm, m_prompts, m_acqState, m_storeFolder)
     , m_recorder(Recorder::DefaultFolder(), m_listReadings,
                  [this](const QString &text) { RecordingStatus(text); })
-    , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_protocol, m_acqState)
+    , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_mainForm, m_protocol,
+                        m_acqState)
     , m_ddeCommand(m_mainForm, m_mainForm, m_protocol, m_serial, m_acquisition, m_ddeState)
     , m_ddeService(m_mainForm)
     , m_instrumentService(m_mainForm, m_mainForm, m_acquisition, m_protocol, m_serial, m_ddeState,
