@@ -2,7 +2,6 @@
 // window implements it; the storage module never touches its widgets directly.
 #pragma once
 
-#include "acquisition/AcquisitionView.h"
 #include "common/SeriesSettings.h"
 
 #include <QString>

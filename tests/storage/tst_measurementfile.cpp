@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "NamedPipe.h"
 #include "ProgramFixture.h"
+#include "app/program/StoreWiring.h"
 
 #include <QDialog>
 #include <QFile>
@@ -38,6 +39,11 @@ private:
     ProgramFixture &F() { return *m_fixture; }
     QString FilePath(const QString &name) { return F().filesFolder.filePath(name); }
     qint16 ListNotSaved() { return F().program->AcqState().ListNotSaved; }
+    // The one store step that the Store button and the exit run.
+    StoreOutcome Store() {
+        return StoreList(F().program->Store(), F().program->AcqState(), F().program->Recording(),
+                         F().Window().Status());
+    }
 
     void TakeOneShots(int count) {
         for (int k = 1; k <= count; ++k) {
@@ -151,7 +157,7 @@ private slots:
     }
 
     void emptyListIsNotStored() {
-        QCOMPARE(F().program->Store().BoutonSauveClick(), StoreOutcome::NotStored);
+        QCOMPARE(Store(), StoreOutcome::NotStored);
         QCOMPARE(F().prompts.Messages(),
                  QStringList{"Storing the measures|The measurements list is empty."});
         QCOMPARE(F().prompts.shown.first().icon, PromptIcon::Information);
@@ -163,7 +169,7 @@ private slots:
             dialog.findChild<QPushButton *>(QStringLiteral("BoutonNoFile"))->click();
         };
         const QStringList before = QDir(F().filesFolder.path()).entryList(QDir::Files);
-        QCOMPARE(F().program->Store().BoutonSauveClick(), StoreOutcome::NotStored);
+        QCOMPARE(Store(), StoreOutcome::NotStored);
         QCOMPARE(F().program->Store().SavePath, QString());
         QCOMPARE(F().prompts.Messages(), QStringList());
         QCOMPARE(QDir(F().filesFolder.path()).entryList(QDir::Files), before);
@@ -183,7 +189,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         ChooseName(QStringLiteral("old.MSU"));
         F().prompts.answers = {replace, PromptAnswer::No};
-        const StoreOutcome outcome = F().program->Store().BoutonSauveClick();
+        const StoreOutcome outcome = Store();
 
         QCOMPARE(F().prompts.Messages().first(), ReplaceQuestion);
         QCOMPARE(F().prompts.shown.at(1).buttons, PromptButtons::YesNo);
@@ -216,7 +222,7 @@ private slots:
         std::optional<NamedPipe> namedPipe;
         if (pipe)
             QVERIFY(namedPipe.emplace(path).IsMade());
-        QCOMPARE(F().program->Store().BoutonSauveClick(), StoreOutcome::Failed);
+        QCOMPARE(Store(), StoreOutcome::Failed);
         if (namedPipe)
             QVERIFY(!namedPipe->WasWaitedOn());
         QCOMPARE(F().prompts.Messages(),
@@ -237,7 +243,7 @@ private slots:
         {
             FileSizeLimit full(10);
             QVERIFY(full.IsActive());
-            outcome = F().program->Store().BoutonSauveClick();
+            outcome = Store();
         }
         QCOMPARE(outcome, StoreOutcome::Failed);
         QCOMPARE(F().prompts.Messages(),

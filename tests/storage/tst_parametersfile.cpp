@@ -272,8 +272,9 @@ private slots:
         const QList<EntryBox> thresholds{EntryBox::Max, EntryBox::Min};
         QTest::newRow("a good file") << FileOf(GoodLines) << all;
         QTest::newRow("nine lines") << FileOf(GoodLines.mid(0, 9)) << all + all;
-        QTest::newRow("bad count") << WithLine(5, QStringLiteral("0"))
-                                   << QList<EntryBox>{EntryBox::Delay, EntryBox::Delay} + thresholds;
+        QTest::newRow("bad count")
+            << WithLine(5, QStringLiteral("0"))
+            << QList<EntryBox>{EntryBox::Delay, EntryBox::Delay} + thresholds;
         QTest::newRow("another program's file")
             << WithLine(1, QStringLiteral("Other - KV5270 multimeter control software"))
             << thresholds;

@@ -27,7 +27,7 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_controlPanel(m_mainForm, m_mainForm, m_protocol, m_instrumentState, m_setupFile, m_prompts)
     , m_parameters(m_mainForm, m_prompts, JoinPath(filesFolder, QStringLiteral("KV5270.PAR")),
                    SiteFilePath(QStringLiteral("KV5270.PAR")))
-    , m_store(m_mainForm, m_prompts, m_acqState, m_storeFolder)
+    , m_store(m_mainForm, m_prompts, m_storeFolder)
     , m_recorder(Recorder::DefaultFolder(), m_listReadings,
                  [this](const QString &text) { RecordingStatus(text); })
     , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_mainForm, m_protocol,
@@ -38,15 +38,15 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
                           m_doctor)
     , m_exitSequence(
           m_mainForm, m_mainForm, m_acquisition, m_acqState, m_validation,
-          [this] { return StoreList(m_store, m_recorder, m_mainForm.Status()); }, m_parameters,
-          m_protocol, m_serial, m_prompts) {
+          [this] { return StoreList(m_store, m_acqState, m_recorder, m_mainForm.Status()); },
+          m_parameters, m_protocol, m_serial, m_prompts) {
     m_serial.UseAssignments(&m_portAssignments);
     m_serial.SetReplyTimeoutMs(RS232::ReplyTimeoutMsFromEnvironment());
     m_protocol.UseDoctor(&m_doctor);
     m_ddeCommand.SetStarting(true);
     ConnectAcquisition();
     ConnectControlPanel(m_mainForm, m_controlPanel);
-    ConnectStore(m_mainForm, m_store, m_recorder);
+    ConnectStore(m_mainForm, m_store, m_acqState, m_recorder);
     ConnectRecording();
     ConnectDde();
     ConnectExit();

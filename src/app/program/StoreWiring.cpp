@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-StoreOutcome StoreList(MeasurementFile &store, Recorder &recorder, StatusArea &status) {
+StoreOutcome StoreList(MeasurementFile &store, AcquisitionState &state, Recorder &recorder,
+                       StatusArea &status) {
     const StoreOutcome outcome = store.BoutonSauveClick();
     if (outcome != StoreOutcome::Stored)
         return outcome;
+    state.ListNotSaved = 0;
     recorder.ListStored();
     // The chooser's window has gone: say where the list went, the whole path on demand.
     status.Append(QStringLiteral("Stored in ") + QFileInfo(store.SavePath).fileName(),
@@ -18,7 +20,10 @@ StoreOutcome StoreList(MeasurementFile &store, Recorder &recorder, StatusArea &s
     return outcome;
 }
 
-void ConnectStore(MainForm &window, MeasurementFile &store, Recorder &recorder) {
+void ConnectStore(MainForm &window, MeasurementFile &store, AcquisitionState &state,
+                  Recorder &recorder) {
     QObject::connect(&window, &MainForm::StoreClicked, &window,
-                     [&window, &store, &recorder] { StoreList(store, recorder, window.Status()); });
+                     [&window, &store, &state, &recorder] {
+                         StoreList(store, state, recorder, window.Status());
+                     });
 }

@@ -1,13 +1,16 @@
 // The one store of the measurement list, for the Store button and the exit alike: once the list
-// is stored, the recorder has nothing of it left to give back, and the status area says where it
-// went.
+// is stored, it no longer counts as not stored, the recorder has nothing of it left to give back,
+// and the status area says where it went.
 #pragma once
 
+#include "acquisition/AcquisitionState.h"
 #include "storage/MeasurementFile.h"
 
 class MainForm;
 class Recorder;
 class StatusArea;
 
-StoreOutcome StoreList(MeasurementFile &store, Recorder &recorder, StatusArea &status);
-void ConnectStore(MainForm &window, MeasurementFile &store, Recorder &recorder);
+StoreOutcome StoreList(MeasurementFile &store, AcquisitionState &state, Recorder &recorder,
+                       StatusArea &status);
+void ConnectStore(MainForm &window, MeasurementFile &store, AcquisitionState &state,
+                  Recorder &recorder);
