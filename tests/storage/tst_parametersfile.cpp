@@ -1,10 +1,11 @@
 // The parameters file: restore at start-up with its defaults and messages, the lines written at
-// exit, and an earlier file kept whole when writing fails.
+// exit, and an earlier file kept whole when writing fails; the file alone over a stand-in for the
+// window, and what the window and the start-up make of a restore.
 #include "FileSizeLimit.h"
+#include "KeptStorageView.h"
 #include "ScriptedPrompts.h"
 #include "app/program/Program.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -242,27 +243,20 @@ private slots:
         if (fileExists)
             WriteFile(file);
         ScriptedPrompts prompts;
-        Program program(prompts, m_folder.path());
-        SeriesSettings before = program.MainWindow().Settings();
-        before.maxChecked = before.minChecked = checkedBefore;
-        program.MainWindow().ApplySettings(before);
-        program.Start();
+        KeptStorageView view;
+        view.settings.maxChecked = view.settings.minChecked = checkedBefore;
+        ParametersFile(view, prompts, ParPath()).RestoParameters();
 
         QCOMPARE(prompts.Messages(), messages);
         for (const ShownPrompt &prompt : std::as_const(prompts.shown)) {
             QCOMPARE(prompt.icon, PromptIcon::Critical);
             QCOMPARE(prompt.buttons, PromptButtons::Ok);
         }
-        CompareControls(program.MainWindow().Settings(), expected);
-        // The restored texts are no user's edits.
-        QCOMPARE(program.Validation().MaxChanged, qint16(0));
-        QCOMPARE(program.Validation().MinChanged, qint16(0));
-        QCOMPARE(program.Validation().CountChanged, qint16(0));
-        QCOMPARE(program.Validation().DelayChanged, qint16(0));
+        CompareControls(view.settings, expected);
     }
 
     // Each box written raises its Change handling: what was read before a bad line first, in
-    // the file's order, then the defaults over it.
+    // the file's order, then the defaults over it. The start-up clears the marks they leave.
     void restoreRaisesEachBoxChangeInOrder_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QList<EntryBox>>("changes");
@@ -291,36 +285,53 @@ private slots:
         for (const QList<QVariant> &change : std::as_const(changed))
             raised << change.first().value<EntryBox>();
         QCOMPARE(raised, changes);
+        QCOMPARE(program.Validation().MaxChanged, qint16(0));
+        QCOMPARE(program.Validation().MinChanged, qint16(0));
+        QCOMPARE(program.Validation().CountChanged, qint16(0));
+        QCOMPARE(program.Validation().DelayChanged, qint16(0));
+    }
+
+    // The window takes a restored threshold whole, however long, and a set of settings that
+    // names no port keeps the name typed into the port list.
+    void theWindowShowsTheRestoredSettings() {
+        WriteFile(WithLine(6, QStringLiteral("  -12.5  ")));
+        ScriptedPrompts prompts;
+        MainForm window(prompts);
+        window.FillMainFormText();
+        ParametersFile(window, prompts, ParPath()).RestoParameters();
+        QVERIFY(prompts.shown.isEmpty());
+        CompareControls(window.Settings(),
+                        With(Restored, [](Controls &c) { c.maximum = "  -12.5  "; }));
+
+        window.findChild<QComboBox *>("ComboComx")->setEditText("/dev/ttyUSB0");
+        SeriesSettings noAction = window.Settings();
+        QCOMPARE(noAction.portIndex, -1);
+        noAction.actionIndex = -1;
+        window.ApplySettings(noAction);
+        QCOMPARE(window.PortText(), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(window.Settings(), noAction);
     }
 
     void memoWritesTheTenLinesAndRestoresThem() {
         ScriptedPrompts prompts;
-        {
-            Program program(prompts, m_folder.path());
-            program.Start();
-            program.MainWindow().ApplySettings(Restored);
-            prompts.shown.clear();
-            program.Parameters().MemoParameters();
-            QVERIFY(prompts.shown.isEmpty());
-        }
+        KeptStorageView view;
+        view.settings = Restored;
+        ParametersFile(view, prompts, ParPath()).MemoParameters();
+        QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(ReadFile(), FileOf(GoodLines));
 
-        Program next(prompts, m_folder.path());
-        next.Start();
+        KeptStorageView next;
+        ParametersFile(next, prompts, ParPath()).RestoParameters();
         QVERIFY(prompts.shown.isEmpty());
-        CompareControls(next.MainWindow().Settings(), Restored);
+        CompareControls(next.settings, Restored);
     }
 
-    void memoOfATypedPortAndNoAction() {
+    void memoOfNoPortAndNoAction() {
         ScriptedPrompts prompts;
-        Program program(prompts, m_folder.path());
-        program.Start();
-        program.MainWindow().findChild<QComboBox *>("ComboComx")->setEditText("/dev/ttyUSB0");
-        SeriesSettings noAction = program.MainWindow().Settings();
-        noAction.actionIndex = -1;
-        program.MainWindow().ApplySettings(noAction);
-        QCOMPARE(program.MainWindow().PortText(), QStringLiteral("/dev/ttyUSB0"));
-        program.Parameters().MemoParameters();
+        KeptStorageView view;
+        view.settings.portIndex = -1;
+        view.settings.actionIndex = -1;
+        ParametersFile(view, prompts, ParPath()).MemoParameters();
         const QList<QByteArray> lines = ReadFile().split('\n');
         QCOMPARE(lines.size(), 11); // ten lines, each ended by CR LF
         QCOMPARE(lines.at(2), QByteArray("0\r"));
@@ -336,10 +347,8 @@ private slots:
         QFETCH(QString, path);
         QDir(m_folder.path()).mkdir("folder.PAR");
         ScriptedPrompts prompts;
-        MainForm window(prompts);
-        window.FillMainFormText();
-        ParametersFile parameters(window, prompts, path);
-        parameters.MemoParameters();
+        KeptStorageView view;
+        ParametersFile(view, prompts, path).MemoParameters();
         QCOMPARE(prompts.Messages(), QStringList{"Storing parameters|Can't open the file."});
         QCOMPARE(prompts.shown.first().icon, PromptIcon::Critical);
     }
@@ -348,13 +357,14 @@ private slots:
         const QByteArray earlier = WithLine(4, QStringLiteral("7"));
         WriteFile(earlier);
         ScriptedPrompts prompts;
-        Program program(prompts, m_folder.path());
-        program.Start();
+        KeptStorageView view;
+        ParametersFile parameters(view, prompts, ParPath());
+        parameters.RestoParameters();
         QVERIFY(prompts.shown.isEmpty());
         {
             FileSizeLimit full(40);
             QVERIFY(full.IsActive());
-            program.Parameters().MemoParameters();
+            parameters.MemoParameters();
         }
         QCOMPARE(prompts.Messages(), QStringList{"Storing parameters|Error while updating."});
         QCOMPARE(ReadFile(), earlier);
