@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -16,23 +15,11 @@ namespace {
 
 class KeptControls : public StorageView {
 public:
-    int port = -2;
-    int action = -2;
-    bool maxChecked = false;
-    bool minChecked = false;
-    QHash<EntryBox, QString> entries;
+    SeriesSettings settings{.portIndex = -2, .actionIndex = -2};
 
     QString WindowTitle() const override { return QStringLiteral("Ampelio"); }
-    int PortIndex() const override { return port; }
-    void SetPortIndex(int index) override { port = index; }
-    QString EntryText(EntryBox box) const override { return entries.value(box); }
-    void SetEntryText(EntryBox box, const QString &text) override { entries[box] = text; }
-    bool MaxThresholdChecked() const override { return maxChecked; }
-    bool MinThresholdChecked() const override { return minChecked; }
-    void SetMaxThresholdChecked(bool checked) override { maxChecked = checked; }
-    void SetMinThresholdChecked(bool checked) override { minChecked = checked; }
-    int ActionIndex() const override { return action; }
-    void SetActionIndex(int index) override { action = index; }
+    SeriesSettings Settings() const override { return settings; }
+    void ApplySettings(const SeriesSettings &applied) override { settings = applied; }
     QStringList ListLines() const override { return {}; }
     QString ListTitle() const override { return {}; }
 };
@@ -59,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ParametersFile parameters(controls, prompts, path);
     parameters.RestoParameters();
 
-    if (controls.port < -1 || controls.port > 3 || controls.action < -1 || controls.action > 1 ||
-        prompts.boxes > 2)
+    const SeriesSettings &shown = controls.settings;
+    if (shown.portIndex < -1 || shown.portIndex > 3 || shown.actionIndex < -1 ||
+        shown.actionIndex > 1 || prompts.boxes > 2)
         std::abort();
     return 0;
 }

@@ -1,24 +1,12 @@
-// What the entry validation and the acquisition need of the main window's controls. The main
-// window implements it; the modules never touch its widgets directly.
+// What the acquisition needs of the main window's controls. The main window implements it; the
+// module never touches its widgets directly.
 #pragma once
+
+#include "common/EntryView.h"
 
 #include <QString>
 
 class QTimer;
-
-// The four entry boxes of the series settings.
-enum class EntryBox { Max, Min, Count, Delay };
-
-class EntryView {
-public:
-    virtual ~EntryView() = default;
-
-    virtual QString EntryText(EntryBox box) const = 0;
-    // Writing a box raises its Change handling, as a user's typing does. The text is kept
-    // whole: the box's typing limit holds for the user's typing only.
-    virtual void SetEntryText(EntryBox box, const QString &text) = 0;
-    virtual void FocusEntry(EntryBox box) = 0;
-};
 
 class AcquisitionView : public EntryView {
 public:

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "acquisition/AcquisitionState.h"
-#include "acquisition/AcquisitionView.h"
+#include "common/EntryView.h"
 #include "common/Prompts.h"
 
 #include <QString>

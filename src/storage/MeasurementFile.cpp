@@ -13,11 +13,9 @@ const QString StoringTitle = QStringLiteral("Storing measures");
 
 } // namespace
 
-MeasurementFile::MeasurementFile(StorageView &view, Prompts &prompts, AcquisitionState &state,
-                                 const QString &folder)
+MeasurementFile::MeasurementFile(StorageView &view, Prompts &prompts, const QString &folder)
     : m_view(view)
     , m_prompts(prompts)
-    , m_state(state)
     , m_folder(folder) {}
 
 StoreOutcome MeasurementFile::BoutonSauveClick() {
@@ -31,10 +29,7 @@ StoreOutcome MeasurementFile::BoutonSauveClick() {
         FormFile chooser(m_prompts, SavePath, m_folder);
         m_prompts.ShowModal(chooser);
     }
-    const StoreOutcome outcome = SaveMeasurements(SavePath);
-    if (outcome == StoreOutcome::Stored)
-        m_state.ListNotSaved = 0;
-    return outcome;
+    return SaveMeasurements(SavePath);
 }
 
 StoreOutcome MeasurementFile::SaveMeasurements(const QString &path) {

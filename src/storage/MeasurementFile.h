@@ -3,7 +3,6 @@
 // header. An earlier file of the chosen name stays whole when writing fails.
 #pragma once
 
-#include "acquisition/AcquisitionState.h"
 #include "common/Prompts.h"
 #include "storage/StorageView.h"
 
@@ -17,14 +16,12 @@ enum class StoreOutcome { Stored, NotStored, Failed };
 class MeasurementFile {
 public:
     // folder: where the chooser opens, the folder of the program's files.
-    MeasurementFile(StorageView &view, Prompts &prompts, AcquisitionState &state,
-                    const QString &folder);
+    MeasurementFile(StorageView &view, Prompts &prompts, const QString &folder);
 
     // The full path chosen in the chooser, "" when the user cancelled it.
     QString SavePath;
 
-    // Click of BoutonSauve: the chooser, then SaveMeasurements; a complete store clears
-    // ListNotSaved.
+    // Click of BoutonSauve: the chooser, then SaveMeasurements.
     StoreOutcome BoutonSauveClick();
     // Writes the list into path after the existence and header questions; every message is
     // shown here. An empty path (the chooser cancelled) writes nothing and asks nothing.
@@ -37,6 +34,5 @@ private:
 
     StorageView &m_view;
     Prompts &m_prompts;
-    AcquisitionState &m_state;
     const QString m_folder;
 };

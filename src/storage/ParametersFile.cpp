@@ -58,17 +58,18 @@ void ParametersFile::MemoParameters() {
         Critical(StoringTitle, CantOpen);
         return;
     }
-    const int port = m_view.PortIndex();
+    const SeriesSettings settings = m_view.Settings();
+    const int port = settings.portIndex;
     file.WriteLine(m_view.WindowTitle());
     file.WriteLine(QStringLiteral("Title : Measurements parameters"));
     file.WriteLine(port >= 0 && port <= 3 ? IntegerLine(port) : QStringLiteral("0"));
-    file.WriteLine(m_view.EntryText(EntryBox::Delay));
-    file.WriteLine(m_view.EntryText(EntryBox::Count));
-    file.WriteLine(m_view.EntryText(EntryBox::Max));
-    file.WriteLine(m_view.EntryText(EntryBox::Min));
-    file.WriteLine(IntegerLine(m_view.MaxThresholdChecked() ? 1 : 0));
-    file.WriteLine(IntegerLine(m_view.MinThresholdChecked() ? 1 : 0));
-    file.WriteLine(IntegerLine(m_view.ActionIndex()));
+    file.WriteLine(settings.delay);
+    file.WriteLine(settings.count);
+    file.WriteLine(settings.maximum);
+    file.WriteLine(settings.minimum);
+    file.WriteLine(IntegerLine(settings.maxChecked ? 1 : 0));
+    file.WriteLine(IntegerLine(settings.minChecked ? 1 : 0));
+    file.WriteLine(IntegerLine(settings.actionIndex));
     if (!file.Commit())
         Critical(StoringTitle, QStringLiteral("Error while updating."));
 }
@@ -82,68 +83,80 @@ void ParametersFile::RestoParameters() {
         GetDefParameters(canal);
         return;
     }
+    // What was read before a bad line is shown before the defaults replace it: the check boxes,
+    // which have no defaults, keep it.
+    SeriesSettings settings = m_view.Settings();
+    const bool whole = ReadSettings(canal, settings);
+    m_view.ApplySettings(settings);
+    if (!whole)
+        GetDefParameters(canal);
+}
+
+bool ParametersFile::ReadSettings(QFile &canal, SeriesSettings &settings) {
     LineReader reader(canal);
 
     const std::optional<QString> title = reader.Next();
     if (!title || !title->contains(WithoutLeadingBlanks(m_view.WindowTitle())))
-        return GetDefParameters(canal);
+        return false;
     reader.Next(); // the file's own title, not used
 
     const std::optional<QString> portLine = NextNumericLine(reader);
     if (!portLine) {
         Critical(ReadingTitle, QStringLiteral("Error while reading or bad format,"));
-        return GetDefParameters(canal);
+        return false;
     }
     const std::optional<int> port = LeadingInteger(*portLine, 0, 3);
     if (!port)
-        return GetDefParameters(canal);
-    m_view.SetPortIndex(*port);
+        return false;
+    settings.portIndex = *port;
 
     // The delay is read under the user's locale and rounded half up, unlike the other numbers.
     const std::optional<QString> delayLine = NextNumericLine(reader);
     if (!delayLine)
-        return GetDefParameters(canal);
+        return false;
     const std::optional<qint16> delay = ToInt16(std::trunc(*TextToDouble(*delayLine) + 0.5));
     if (!delay || *delay < 1 || *delay > 65)
-        return GetDefParameters(canal);
-    m_view.SetEntryText(EntryBox::Delay, QString::number(*delay));
+        return false;
+    settings.delay = QString::number(*delay);
 
     const std::optional<QString> countLine = NextNumericLine(reader);
     const std::optional<int> count = countLine ? LeadingInteger(*countLine, 1, 9999) : std::nullopt;
     if (!count)
-        return GetDefParameters(canal);
-    m_view.SetEntryText(EntryBox::Count, QString::number(*count));
+        return false;
+    settings.count = QString::number(*count);
 
     // The thresholds are kept exactly as read, blanks included.
-    for (const EntryBox box : {EntryBox::Max, EntryBox::Min}) {
-        const std::optional<QString> threshold = NextNumericLine(reader);
-        if (!threshold)
-            return GetDefParameters(canal);
-        m_view.SetEntryText(box, *threshold);
+    for (QString *threshold : {&settings.maximum, &settings.minimum}) {
+        const std::optional<QString> line = NextNumericLine(reader);
+        if (!line)
+            return false;
+        *threshold = *line;
     }
 
-    const std::optional<QString> maxChecked = NextNumericLine(reader);
-    if (!maxChecked)
-        return GetDefParameters(canal);
-    m_view.SetMaxThresholdChecked(LeadingNumber(*maxChecked) != 0.0);
-    const std::optional<QString> minChecked = NextNumericLine(reader);
-    if (!minChecked)
-        return GetDefParameters(canal);
-    m_view.SetMinThresholdChecked(LeadingNumber(*minChecked) != 0.0);
+    for (bool *checked : {&settings.maxChecked, &settings.minChecked}) {
+        const std::optional<QString> line = NextNumericLine(reader);
+        if (!line)
+            return false;
+        *checked = LeadingNumber(*line) != 0.0;
+    }
 
     const std::optional<QString> action = NextNumericLine(reader);
     if (!action)
-        return GetDefParameters(canal);
-    m_view.SetActionIndex(LeadingNumber(*action) != 0.0 ? 1 : 0);
+        return false;
+    settings.actionIndex = LeadingNumber(*action) != 0.0 ? 1 : 0;
+    return true;
 }
 
 void ParametersFile::GetDefParameters(QFile &canal) {
     Critical(ReadingTitle, QStringLiteral("Bad format of file ,\rdefault values assumed."));
     canal.close();
-    m_view.SetPortIndex(0);
-    m_view.SetEntryText(EntryBox::Delay, QStringLiteral("1"));
-    m_view.SetEntryText(EntryBox::Count, QStringLiteral("100"));
-    m_view.SetEntryText(EntryBox::Max, QStringLiteral("10"));
-    m_view.SetEntryText(EntryBox::Min, QStringLiteral("-10"));
-    m_view.SetActionIndex(0);
+    // The check boxes have no defaults: they stay as they are.
+    SeriesSettings defaults = m_view.Settings();
+    defaults.portIndex = 0;
+    defaults.delay = QStringLiteral("1");
+    defaults.count = QStringLiteral("100");
+    defaults.maximum = QStringLiteral("10");
+    defaults.minimum = QStringLiteral("-10");
+    defaults.actionIndex = 0;
+    m_view.ApplySettings(defaults);
 }

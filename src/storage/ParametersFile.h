@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/Prompts.h"
+#include "common/SeriesSettings.h"
 #include "storage/StorageView.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ public:
     void GetDefParameters(QFile &canal);
 
 private:
+    // Reads the file's lines into settings, line by line; false at the first line that is
+    // missing or bad, settings then holding what was read before it.
+    bool ReadSettings(QFile &canal, SeriesSettings &settings);
     void Critical(const QString &title, const QString &text);
 
     StorageView &m_view;

@@ -1,3 +1,6 @@
+// The entry validation: the checks of the count, the delay and the thresholds and the exit's
+// re-check over a stand-in for the boxes; the focus and Enter key events of the real window.
+#include "KeptEntryView.h"
 #include "PostedEvents.h"
 #include "ProgramFixture.h"
 #include "acquisition/EntryValidation.h"
@@ -44,23 +47,47 @@ private slots:
     void testSaisieOkRefusesBadEdit();
 
 private:
+    // The validation alone, its boxes holding what a first start leaves in them, not edited.
+    struct ValidationModule {
+        ScriptedPrompts prompts;
+        KeptEntryView view;
+        AcquisitionState state;
+        EntryValidation validation{view, prompts, state};
+
+        ValidationModule() {
+            view.texts = {{EntryBox::Max, QStringLiteral("10")},
+                          {EntryBox::Min, QStringLiteral("-10")},
+                          {EntryBox::Count, QStringLiteral("100")},
+                          {EntryBox::Delay, QStringLiteral("1")}};
+            view.changed = [this](EntryBox box) { validation.OnChange(box); };
+        }
+    };
+    ValidationModule &M() { return *m_module; }
+
+    // The whole program, for the window's own events.
+    void StartProgram() {
+        m_fixture = std::make_unique<ProgramFixture>();
+        QVERIFY(m_fixture->Start());
+    }
     EntryValidation &Validation() { return m_fixture->program->Validation(); }
     QWidget *FocusedWidget() { return QApplication::focusWidget(); }
 
+    std::unique_ptr<ValidationModule> m_module;
     std::unique_ptr<ProgramFixture> m_fixture;
 };
 
 void TestEntryValidation::init() {
-    m_fixture = std::make_unique<ProgramFixture>();
-    QVERIFY(m_fixture->Start());
+    m_module = std::make_unique<ValidationModule>();
 }
 
 void TestEntryValidation::cleanup() {
     m_fixture.reset();
+    m_module.reset();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void TestEntryValidation::flagsClearAfterStartAndRiseOnChange() {
+    StartProgram();
     EntryValidation &validation = Validation();
     QCOMPARE(validation.MaxChanged, 0);
     QCOMPARE(validation.MinChanged, 0);
@@ -112,23 +139,21 @@ void TestEntryValidation::count() {
     QFETCH(QString, text);
     QFETCH(QString, message);
     QFETCH(QString, kept);
-    AcquisitionState &state = m_fixture->program->AcqState();
-    state.RemainingCount = 4321;
-    QLineEdit *box = m_fixture->Entry("ZCompteMesures");
-    box->setText(text);
+    M().state.RemainingCount = 4321;
+    M().view.SetEntryText(EntryBox::Count, text);
 
-    const qint16 result = Validation().ValidateCount();
+    const qint16 result = M().validation.ValidateCount();
     if (message.isEmpty()) {
         QCOMPARE(result, qint16(-1));
-        QCOMPARE(box->text(), kept);
-        QCOMPARE(state.RemainingCount, kept.toShort());
-        QVERIFY(m_fixture->prompts.shown.isEmpty());
+        QCOMPARE(M().view.EntryText(EntryBox::Count), kept);
+        QCOMPARE(M().state.RemainingCount, kept.toShort());
+        QVERIFY(M().prompts.shown.isEmpty());
     } else {
         QCOMPARE(result, qint16(0));
-        QCOMPARE(box->text(), text); // the bad text stays
-        QCOMPARE(m_fixture->prompts.Messages(), QStringList{message});
-        QCOMPARE(m_fixture->prompts.shown.first().icon, PromptIcon::Warning);
-        QCOMPARE(m_fixture->prompts.shown.first().buttons, PromptButtons::Ok);
+        QCOMPARE(M().view.EntryText(EntryBox::Count), text); // the bad text stays
+        QCOMPARE(M().prompts.Messages(), QStringList{message});
+        QCOMPARE(M().prompts.shown.first().icon, PromptIcon::Warning);
+        QCOMPARE(M().prompts.shown.first().buttons, PromptButtons::Ok);
     }
 }
 
@@ -175,21 +200,19 @@ void TestEntryValidation::delay() {
     QFETCH(QString, message);
     QFETCH(QString, kept);
     QLocale::setDefault(QLocale(locale));
-    AcquisitionState &state = m_fixture->program->AcqState();
-    state.DelaySeconds = 99;
-    QLineEdit *box = m_fixture->Entry("ZTemps2Mesures");
-    box->setText(text);
+    M().state.DelaySeconds = 99;
+    M().view.SetEntryText(EntryBox::Delay, text);
 
-    const qint16 result = Validation().ValidateDelay();
+    const qint16 result = M().validation.ValidateDelay();
     if (message.isEmpty()) {
         QCOMPARE(result, qint16(-1));
-        QCOMPARE(box->text(), kept);
-        QCOMPARE(state.DelaySeconds, kept.toShort());
-        QVERIFY(m_fixture->prompts.shown.isEmpty());
+        QCOMPARE(M().view.EntryText(EntryBox::Delay), kept);
+        QCOMPARE(M().state.DelaySeconds, kept.toShort());
+        QVERIFY(M().prompts.shown.isEmpty());
     } else {
         QCOMPARE(result, qint16(0));
-        QCOMPARE(box->text(), text);
-        QCOMPARE(m_fixture->prompts.Messages(), QStringList{message});
+        QCOMPARE(M().view.EntryText(EntryBox::Delay), text);
+        QCOMPARE(M().prompts.Messages(), QStringList{message});
     }
 }
 
@@ -267,25 +290,27 @@ void TestEntryValidation::thresholds() {
     QFETCH(QString, leaving);
     QFETCH(QString, message);
     QLocale::setDefault(QLocale(locale));
-    m_fixture->Entry("ZValMax")->setText(maximum);
-    m_fixture->Entry("ZValMin")->setText(minimum);
+    M().view.SetEntryText(EntryBox::Max, maximum);
+    M().view.SetEntryText(EntryBox::Min, minimum);
     const EntryBox box = leaving == QLatin1String("ZValMax") ? EntryBox::Max : EntryBox::Min;
 
-    Validation().OnLostFocus(box);
+    M().validation.OnLostFocus(box);
 
-    const qint16 flag = box == EntryBox::Max ? Validation().MaxChanged : Validation().MinChanged;
+    EntryValidation &validation = M().validation;
+    const qint16 flag = box == EntryBox::Max ? validation.MaxChanged : validation.MinChanged;
     if (message.isEmpty()) {
-        QVERIFY(m_fixture->prompts.shown.isEmpty());
+        QVERIFY(M().prompts.shown.isEmpty());
         QCOMPARE(flag, qint16(0));
     } else {
-        QCOMPARE(m_fixture->prompts.Messages(), QStringList{message});
+        QCOMPARE(M().prompts.Messages(), QStringList{message});
         QCOMPARE(flag, qint16(1));
-        QTRY_COMPARE(FocusedWidget(), m_fixture->Entry(leaving.toLatin1().constData()));
+        QCOMPARE(M().view.focused, std::optional<EntryBox>(box));
     }
-    QCOMPARE(Validation().ValidationBusy, qint16(0));
+    QCOMPARE(validation.ValidationBusy, qint16(0));
 }
 
 void TestEntryValidation::enterWithGoodTextKeepsFocus() {
+    StartProgram();
     QLineEdit *box = m_fixture->Entry("ZCompteMesures");
     box->setFocus();
     QTRY_COMPARE(FocusedWidget(), box);
@@ -301,6 +326,7 @@ void TestEntryValidation::enterWithGoodTextKeepsFocus() {
 }
 
 void TestEntryValidation::enterWithBadTextWarnsAndKeepsFlag() {
+    StartProgram();
     QLineEdit *box = m_fixture->Entry("ZTemps2Mesures");
     box->setFocus();
     QTRY_COMPARE(FocusedWidget(), box);
@@ -315,6 +341,7 @@ void TestEntryValidation::enterWithBadTextWarnsAndKeepsFlag() {
 }
 
 void TestEntryValidation::leavingMinIntoMaxWarnsOnce() {
+    StartProgram();
     QLineEdit *minimum = m_fixture->Entry("ZValMin");
     QLineEdit *maximum = m_fixture->Entry("ZValMax");
     maximum->setText(QStringLiteral("12"));
@@ -337,6 +364,7 @@ void TestEntryValidation::leavingMinIntoMaxWarnsOnce() {
 }
 
 void TestEntryValidation::badCountTakesFocusBack() {
+    StartProgram();
     QLineEdit *count = m_fixture->Entry("ZCompteMesures");
     count->setText(QStringLiteral("0"));
     count->setFocus();
@@ -351,34 +379,34 @@ void TestEntryValidation::badCountTakesFocusBack() {
 }
 
 void TestEntryValidation::testSaisieOkWithoutEditsSaysNothing() {
-    m_fixture->Entry("ZCompteMesures")->setText(QStringLiteral("abc"));
-    Validation().CountChanged = 0; // as if restored at start-up
-    QCOMPARE(Validation().TestSaisieOk(), qint16(1));
-    QVERIFY(m_fixture->prompts.shown.isEmpty());
+    M().view.SetEntryText(EntryBox::Count, QStringLiteral("abc"));
+    M().validation.CountChanged = 0; // as if restored at start-up
+    QCOMPARE(M().validation.TestSaisieOk(), qint16(1));
+    QVERIFY(M().prompts.shown.isEmpty());
 }
 
 void TestEntryValidation::testSaisieOkLooksOnlyAtFirstEditedBox() {
-    m_fixture->Entry("ZCompteMesures")->setText(QStringLiteral("abc"));
-    m_fixture->Entry("ZValMax")->setText(QStringLiteral("9"));
-    m_fixture->Entry("ZValMin")->setText(QStringLiteral("2"));
-    QCOMPARE(Validation().CountChanged, qint16(1));
+    M().view.SetEntryText(EntryBox::Count, QStringLiteral("abc"));
+    M().view.SetEntryText(EntryBox::Max, QStringLiteral("9"));
+    M().view.SetEntryText(EntryBox::Min, QStringLiteral("2"));
+    QCOMPARE(M().validation.CountChanged, qint16(1));
 
-    QCOMPARE(Validation().TestSaisieOk(), qint16(1));
-    QVERIFY(m_fixture->prompts.shown.isEmpty());
-    QCOMPARE(Validation().MinChanged, qint16(0));
-    QCOMPARE(Validation().MaxChanged, qint16(1));
-    QCOMPARE(Validation().CountChanged, qint16(1));
+    QCOMPARE(M().validation.TestSaisieOk(), qint16(1));
+    QVERIFY(M().prompts.shown.isEmpty());
+    QCOMPARE(M().validation.MinChanged, qint16(0));
+    QCOMPARE(M().validation.MaxChanged, qint16(1));
+    QCOMPARE(M().validation.CountChanged, qint16(1));
 }
 
 void TestEntryValidation::testSaisieOkRefusesBadEdit() {
-    m_fixture->Entry("ZTemps2Mesures")->setText(QStringLiteral("99"));
-    QCOMPARE(Validation().TestSaisieOk(), qint16(0));
-    QCOMPARE(m_fixture->prompts.Messages(), QStringList{DelayOutOfRange});
-    QTRY_COMPARE(FocusedWidget(), m_fixture->Entry("ZTemps2Mesures"));
+    M().view.SetEntryText(EntryBox::Delay, QStringLiteral("99"));
+    QCOMPARE(M().validation.TestSaisieOk(), qint16(0));
+    QCOMPARE(M().prompts.Messages(), QStringList{DelayOutOfRange});
+    QCOMPARE(M().view.focused, std::optional<EntryBox>(EntryBox::Delay));
 
-    m_fixture->Entry("ZTemps2Mesures")->setText(QStringLiteral("7"));
-    QCOMPARE(Validation().TestSaisieOk(), qint16(1));
-    QCOMPARE(Validation().DelayChanged, qint16(0));
+    M().view.SetEntryText(EntryBox::Delay, QStringLiteral("7"));
+    QCOMPARE(M().validation.TestSaisieOk(), qint16(1));
+    QCOMPARE(M().validation.DelayChanged, qint16(0));
 }
 
 QTEST_MAIN(TestEntryValidation)

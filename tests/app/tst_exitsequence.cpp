@@ -198,7 +198,8 @@ void TestExitSequence::storeQuestion() {
     if (storedBefore) {
         ChooseName(QStringLiteral("before.msu"));
         F().prompts.answers = {PromptAnswer::No};
-        QCOMPARE(F().program->Store().BoutonSauveClick(), StoreOutcome::Stored);
+        F().Child<QPushButton>("BoutonSauve")->click();
+        QCOMPARE(F().program->AcqState().ListNotSaved, qint16(0));
         F().prompts.shown.clear();
     }
     ChooseName(chosenName);

@@ -1,7 +1,9 @@
 // Storing the measurement list: one-shots taken from the simulated instrument stored with and
-// without a header, the questions, the chooser's outcome, the error messages, and an earlier
-// file kept whole when writing fails.
+// without a header and the store step's outcome in the real window; the questions, the chooser's
+// outcome, the error messages, and an earlier file kept whole when writing fails, in the
+// measurement file alone over a stand-in for the window.
 #include "FileSizeLimit.h"
+#include "KeptStorageView.h"
 #include "NamedPipe.h"
 #include "ProgramFixture.h"
 
@@ -34,11 +36,26 @@ class TestMeasurementFile : public QObject {
     Q_OBJECT
 
 private:
+    // The measurement file alone, its chooser's folder fresh per test.
+    struct StoreModule {
+        QTemporaryDir folder;
+        ScriptedPrompts prompts;
+        KeptStorageView view;
+        MeasurementFile store{view, prompts, folder.path()};
+    };
+    std::unique_ptr<StoreModule> m_module;
+    StoreModule &M() { return *m_module; }
+    // The whole program, for what the window makes of a store.
     std::unique_ptr<ProgramFixture> m_fixture;
     ProgramFixture &F() { return *m_fixture; }
-    QString FilePath(const QString &name) { return F().filesFolder.filePath(name); }
+
+    QString FilePath(const QString &name) { return M().folder.filePath(name); }
     qint16 ListNotSaved() { return F().program->AcqState().ListNotSaved; }
 
+    void StartProgram() {
+        m_fixture = std::make_unique<ProgramFixture>();
+        QVERIFY(F().Start());
+    }
     void TakeOneShots(int count) {
         for (int k = 1; k <= count; ++k) {
             F().ClickRun();
@@ -47,15 +64,16 @@ private:
         QCOMPARE(ListNotSaved(), qint16(-1));
     }
     // The chooser, once shown, gets name typed and OK clicked.
-    void ChooseName(const QString &name) {
-        F().prompts.whileModalShown = [name](QDialog &dialog) {
+    static void ChooseName(ScriptedPrompts &prompts, const QString &name) {
+        prompts.whileModalShown = [name](QDialog &dialog) {
             dialog.findChild<QLineEdit *>(QStringLiteral("TextNomFic"))->setText(name);
             dialog.findChild<QPushButton *>(QStringLiteral("BoutonOKFile"))->click();
         };
     }
-    // Three one-shots in the list and an earlier file of the given name in the folder.
+    // Three readings in the list and an earlier file of the given name in the folder.
     QString PrepareOverwrite(const QString &name, const QByteArray &earlier) {
-        TakeOneShots(3);
+        M().view.listLines = {QStringLiteral("1.5\t1"), QStringLiteral("1.25\t2"),
+                              QStringLiteral("-0.5\t3")};
         QFile file(FilePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(earlier) != earlier.size())
             return QString();
@@ -65,24 +83,56 @@ private:
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void init() {
-        m_fixture = std::make_unique<ProgramFixture>();
-        QVERIFY(F().Start());
+        m_module = std::make_unique<StoreModule>();
+        QVERIFY(M().folder.isValid());
     }
-    void cleanup() { m_fixture.reset(); }
+    void cleanup() {
+        m_fixture.reset();
+        m_module.reset();
+    }
 
     // The chooser has gone once the list is stored: the status area says where it went.
     void theStatusAreaSaysWhereTheListWent() {
+        StartProgram();
         TakeOneShots(1);
         const QStringList before = F().Window().StatusLines();
-        ChooseName(QStringLiteral("bench.msu"));
+        ChooseName(F().prompts, QStringLiteral("bench.msu"));
         F().prompts.answers = {PromptAnswer::No};
         F().Child<QPushButton>("BoutonSauve")->click();
         QCOMPARE(F().Window().StatusLines(), before + QStringList("Stored in bench.msu"));
-        QCOMPARE(F().Window().Status().LineToolTip(before.size()), FilePath("bench.msu"));
+        QCOMPARE(F().Window().Status().LineToolTip(before.size()),
+                 F().filesFolder.filePath("bench.msu"));
         // A store cancelled in the chooser says nothing.
         F().prompts.whileModalShown = [](QDialog &) {};
         F().Child<QPushButton>("BoutonSauve")->click();
         QCOMPARE(F().Window().StatusLines().size(), before.size() + 1);
+    }
+
+    // Only a list that went whole into its file stops counting as not stored: the exit then
+    // asks nothing about it.
+    void theStoreButtonClearsTheMarkOnlyWhenStored_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<PromptAnswer>("replace");
+        QTest::addColumn<qint16>("listNotSaved");
+        QTest::newRow("stored") << QStringLiteral("new.msu") << PromptAnswer::Yes << qint16(0);
+        QTest::newRow("replacing refused")
+            << QStringLiteral("old.msu") << PromptAnswer::No << qint16(-1);
+        QTest::newRow("replaced") << QStringLiteral("old.msu") << PromptAnswer::Yes << qint16(0);
+        QTest::newRow("cannot open") << QString() << PromptAnswer::Yes << qint16(-1);
+    }
+    void theStoreButtonClearsTheMarkOnlyWhenStored() {
+        QFETCH(QString, name);
+        QFETCH(PromptAnswer, replace);
+        QFETCH(qint16, listNotSaved);
+        StartProgram();
+        TakeOneShots(2);
+        QFile earlier(F().filesFolder.filePath(QStringLiteral("old.msu")));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.close();
+        ChooseName(F().prompts, name);
+        F().prompts.answers = {replace, PromptAnswer::No, PromptAnswer::No};
+        F().Child<QPushButton>("BoutonSauve")->click();
+        QCOMPARE(ListNotSaved(), listNotSaved);
     }
 
     void threeOneShots_data() {
@@ -102,8 +152,9 @@ private slots:
         QFETCH(PromptAnswer, header);
         QFETCH(QString, typedTitle);
         QFETCH(QString, titleLine);
+        StartProgram();
         TakeOneShots(3);
-        ChooseName(QStringLiteral("bench.msu"));
+        ChooseName(F().prompts, QStringLiteral("bench.msu"));
         F().prompts.answers = {header};
         F().prompts.inputs = {typedTitle};
         F().Child<QPushButton>("BoutonSauve")->click();
@@ -130,7 +181,7 @@ private slots:
         }
         expected << F().ListLines();
 
-        const QByteArray bytes = ReadFile(FilePath(QStringLiteral("bench.msu")));
+        const QByteArray bytes = ReadFile(F().filesFolder.filePath(QStringLiteral("bench.msu")));
         QVERIFY(bytes.endsWith("\r\n"));
         QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
         QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
@@ -151,23 +202,22 @@ private slots:
     }
 
     void emptyListIsNotStored() {
-        QCOMPARE(F().program->Store().BoutonSauveClick(), StoreOutcome::NotStored);
-        QCOMPARE(F().prompts.Messages(),
+        QCOMPARE(M().store.BoutonSauveClick(), StoreOutcome::NotStored);
+        QCOMPARE(M().prompts.Messages(),
                  QStringList{"Storing the measures|The measurements list is empty."});
-        QCOMPARE(F().prompts.shown.first().icon, PromptIcon::Information);
+        QCOMPARE(M().prompts.shown.first().icon, PromptIcon::Information);
     }
 
     void cancelledChooserWritesNothing() {
-        TakeOneShots(1);
-        F().prompts.whileModalShown = [](QDialog &dialog) {
+        M().view.listLines = {QStringLiteral("1.5\t1")};
+        M().prompts.whileModalShown = [](QDialog &dialog) {
             dialog.findChild<QPushButton *>(QStringLiteral("BoutonNoFile"))->click();
         };
-        const QStringList before = QDir(F().filesFolder.path()).entryList(QDir::Files);
-        QCOMPARE(F().program->Store().BoutonSauveClick(), StoreOutcome::NotStored);
-        QCOMPARE(F().program->Store().SavePath, QString());
-        QCOMPARE(F().prompts.Messages(), QStringList());
-        QCOMPARE(QDir(F().filesFolder.path()).entryList(QDir::Files), before);
-        QCOMPARE(ListNotSaved(), qint16(-1));
+        const QStringList before = QDir(M().folder.path()).entryList(QDir::Files);
+        QCOMPARE(M().store.BoutonSauveClick(), StoreOutcome::NotStored);
+        QCOMPARE(M().store.SavePath, QString());
+        QCOMPARE(M().prompts.Messages(), QStringList());
+        QCOMPARE(QDir(M().folder.path()).entryList(QDir::Files), before);
     }
 
     void existingFile_data() {
@@ -181,20 +231,18 @@ private slots:
             "earlier measurements\r\nwith a second line, longer than the list");
         const QString path = PrepareOverwrite(QStringLiteral("old.MSU"), earlier);
         QVERIFY(!path.isEmpty());
-        ChooseName(QStringLiteral("old.MSU"));
-        F().prompts.answers = {replace, PromptAnswer::No};
-        const StoreOutcome outcome = F().program->Store().BoutonSauveClick();
+        ChooseName(M().prompts, QStringLiteral("old.MSU"));
+        M().prompts.answers = {replace, PromptAnswer::No};
+        const StoreOutcome outcome = M().store.BoutonSauveClick();
 
-        QCOMPARE(F().prompts.Messages().first(), ReplaceQuestion);
-        QCOMPARE(F().prompts.shown.at(1).buttons, PromptButtons::YesNo);
+        QCOMPARE(M().prompts.Messages().first(), ReplaceQuestion);
+        QCOMPARE(M().prompts.shown.at(1).buttons, PromptButtons::YesNo);
         if (replace == PromptAnswer::No) {
             QCOMPARE(outcome, StoreOutcome::NotStored);
             QCOMPARE(ReadFile(path), earlier);
-            QCOMPARE(ListNotSaved(), qint16(-1));
         } else {
             QCOMPARE(outcome, StoreOutcome::Stored);
-            QCOMPARE(ReadFile(path), FileOf(F().ListLines()));
-            QCOMPARE(ListNotSaved(), qint16(0));
+            QCOMPARE(ReadFile(path), FileOf(M().view.listLines));
         }
     }
 
@@ -209,44 +257,40 @@ private slots:
     void nameThatCannotBeOpened() {
         QFETCH(QString, name);
         QFETCH(bool, pipe);
-        QVERIFY(QDir(F().filesFolder.path()).mkdir(QStringLiteral("archive")));
-        TakeOneShots(1);
-        ChooseName(name);
-        const QString path = F().filesFolder.path() + QLatin1Char('/') + name;
+        QVERIFY(QDir(M().folder.path()).mkdir(QStringLiteral("archive")));
+        M().view.listLines = {QStringLiteral("1.5\t1")};
+        ChooseName(M().prompts, name);
+        const QString path = M().folder.path() + QLatin1Char('/') + name;
         std::optional<NamedPipe> namedPipe;
         if (pipe)
             QVERIFY(namedPipe.emplace(path).IsMade());
-        QCOMPARE(F().program->Store().BoutonSauveClick(), StoreOutcome::Failed);
+        QCOMPARE(M().store.BoutonSauveClick(), StoreOutcome::Failed);
         if (namedPipe)
             QVERIFY(!namedPipe->WasWaitedOn());
-        QCOMPARE(F().prompts.Messages(),
+        QCOMPARE(M().prompts.Messages(),
                  QStringList{"Storing measures|Can't open the file : " + path});
-        QCOMPARE(F().prompts.shown.last().icon, PromptIcon::Critical);
-        QCOMPARE(ListNotSaved(), qint16(-1));
-        QCOMPARE(F().ListLines().size(), 1);
+        QCOMPARE(M().prompts.shown.last().icon, PromptIcon::Critical);
     }
 
     void fullDiskKeepsTheEarlierFile() {
         const QByteArray earlier("earlier measurements\r\n");
         const QString path = PrepareOverwrite(QStringLiteral("full.msu"), earlier);
         QVERIFY(!path.isEmpty());
-        const QStringList before = QDir(F().filesFolder.path()).entryList(QDir::Files);
-        ChooseName(QStringLiteral("full.msu"));
-        F().prompts.answers = {PromptAnswer::Yes, PromptAnswer::No};
+        const QStringList before = QDir(M().folder.path()).entryList(QDir::Files);
+        ChooseName(M().prompts, QStringLiteral("full.msu"));
+        M().prompts.answers = {PromptAnswer::Yes, PromptAnswer::No};
         StoreOutcome outcome;
         {
             FileSizeLimit full(10);
             QVERIFY(full.IsActive());
-            outcome = F().program->Store().BoutonSauveClick();
+            outcome = M().store.BoutonSauveClick();
         }
         QCOMPARE(outcome, StoreOutcome::Failed);
-        QCOMPARE(F().prompts.Messages(),
+        QCOMPARE(M().prompts.Messages(),
                  QStringList({ReplaceQuestion, HeaderQuestion,
                               "Storing measures|Writing error in the file : " + path}));
         QCOMPARE(ReadFile(path), earlier);
-        QCOMPARE(QDir(F().filesFolder.path()).entryList(QDir::Files), before);
-        QCOMPARE(ListNotSaved(), qint16(-1));
-        QCOMPARE(F().ListLines().size(), 3);
+        QCOMPARE(QDir(M().folder.path()).entryList(QDir::Files), before);
     }
 };
 

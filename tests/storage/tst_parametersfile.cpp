@@ -1,10 +1,11 @@
 // The parameters file: restore at start-up with its defaults and messages, the lines written at
-// exit, and an earlier file kept whole when writing fails.
+// exit, and an earlier file kept whole when writing fails; the file alone over a stand-in for the
+// window, and what the window and the start-up make of a restore.
 #include "FileSizeLimit.h"
+#include "KeptStorageView.h"
 #include "ScriptedPrompts.h"
 #include "app/program/Program.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -43,17 +44,32 @@ QByteArray WithLine(int n, const QString &text) {
     return FileOf(lines);
 }
 
-// What the controls show: port index, delay, count, max, min, both checks, action.
-struct Controls {
-    int port;
-    QString delay, count, max, min;
-    bool checkMax, checkMin;
-    int action;
-};
+using Controls = SeriesSettings;
 
-const Controls Restored{2, "5", "250", "1.5", "-2.5", true, false, 1};
-const Controls DefaultsWithChecks{0, "1", "100", "10", "-10", true, true, 0};
-const Controls DefaultsUnchecked{0, "1", "100", "10", "-10", false, false, 0};
+const Controls Restored{.portIndex = 2,
+                        .maximum = "1.5",
+                        .minimum = "-2.5",
+                        .count = "250",
+                        .delay = "5",
+                        .maxChecked = true,
+                        .minChecked = false,
+                        .actionIndex = 1};
+const Controls DefaultsWithChecks{.portIndex = 0,
+                                  .maximum = "10",
+                                  .minimum = "-10",
+                                  .count = "100",
+                                  .delay = "1",
+                                  .maxChecked = true,
+                                  .minChecked = true,
+                                  .actionIndex = 0};
+const Controls DefaultsUnchecked{.portIndex = 0,
+                                 .maximum = "10",
+                                 .minimum = "-10",
+                                 .count = "100",
+                                 .delay = "1",
+                                 .maxChecked = false,
+                                 .minChecked = false,
+                                 .actionIndex = 0};
 
 Controls With(Controls controls, void (*change)(Controls &)) {
     change(controls);
@@ -81,25 +97,15 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    static Controls Shown(MainForm &window) {
-        return {window.PortIndex(),
-                window.EntryText(EntryBox::Delay),
-                window.EntryText(EntryBox::Count),
-                window.EntryText(EntryBox::Max),
-                window.EntryText(EntryBox::Min),
-                window.MaxThresholdChecked(),
-                window.MinThresholdChecked(),
-                window.ActionIndex()};
-    }
     static void CompareControls(const Controls &actual, const Controls &expected) {
-        QCOMPARE(actual.port, expected.port);
+        QCOMPARE(actual.portIndex, expected.portIndex);
         QCOMPARE(actual.delay, expected.delay);
         QCOMPARE(actual.count, expected.count);
-        QCOMPARE(actual.max, expected.max);
-        QCOMPARE(actual.min, expected.min);
-        QCOMPARE(actual.checkMax, expected.checkMax);
-        QCOMPARE(actual.checkMin, expected.checkMin);
-        QCOMPARE(actual.action, expected.action);
+        QCOMPARE(actual.maximum, expected.maximum);
+        QCOMPARE(actual.minimum, expected.minimum);
+        QCOMPARE(actual.maxChecked, expected.maxChecked);
+        QCOMPARE(actual.minChecked, expected.minChecked);
+        QCOMPARE(actual.actionIndex, expected.actionIndex);
     }
 
 private slots:
@@ -160,7 +166,7 @@ private slots:
                                                << false << defaults << DefaultsUnchecked;
         QTest::newRow("line 3 written as 0 for a typed port")
             << true << WithLine(3, QStringLiteral("0")) << en << false << none
-            << With(Restored, [](Controls &c) { c.port = 0; });
+            << With(Restored, [](Controls &c) { c.portIndex = 0; });
         QTest::newRow("line 4 at 0.4") << true << WithLine(4, QStringLiteral("0.4")) << en << false
                                        << defaults << DefaultsUnchecked;
         QTest::newRow("line 4 at 0.5")
@@ -181,8 +187,8 @@ private slots:
         QTest::newRow("comma locale") << true << FileOf(comma) << QStringLiteral("de_DE") << false
                                       << none << With(Restored, [](Controls &c) {
                                              c.delay = "3";
-                                             c.max = "1,5";
-                                             c.min = "-2,5";
+                                             c.maximum = "1,5";
+                                             c.minimum = "-2,5";
                                          });
         QTest::newRow("dot under a comma locale")
             << true << FileOf(GoodLines) << QStringLiteral("de_DE") << false << defaults
@@ -198,10 +204,10 @@ private slots:
             << With(Restored, [](Controls &c) { c.count = "12"; });
         QTest::newRow("line 6 kept with its blanks")
             << true << WithLine(6, QStringLiteral(" 12.5 ")) << en << false << none
-            << With(Restored, [](Controls &c) { c.max = " 12.5 "; });
+            << With(Restored, [](Controls &c) { c.maximum = " 12.5 "; });
         QTest::newRow("line 6 longer than typing allows, kept whole")
             << true << WithLine(6, QStringLiteral("  -12.5  ")) << en << false << none
-            << With(Restored, [](Controls &c) { c.max = "  -12.5  "; });
+            << With(Restored, [](Controls &c) { c.maximum = "  -12.5  "; });
         QTest::newRow("line 5 of four digits")
             << true << WithLine(5, QStringLiteral("9999")) << en << false << none
             << With(Restored, [](Controls &c) { c.count = "9999"; });
@@ -211,13 +217,13 @@ private slots:
             << true << WithLine(8, QStringLiteral("2")) << en << false << none << Restored;
         QTest::newRow("line 8 at 0.0 clears the box")
             << true << WithLine(8, QStringLiteral("0.0")) << en << false << none
-            << With(Restored, [](Controls &c) { c.checkMax = false; });
+            << With(Restored, [](Controls &c) { c.maxChecked = false; });
         QTest::newRow("line 9 a letter")
             << true << WithLine(9, QStringLiteral("x")) << en << false << defaults
-            << With(DefaultsUnchecked, [](Controls &c) { c.checkMax = true; });
+            << With(DefaultsUnchecked, [](Controls &c) { c.maxChecked = true; });
         QTest::newRow("nine lines: checks from the file, the rest defaults")
             << true << FileOf(GoodLines.mid(0, 9)) << en << true << defaults
-            << With(DefaultsWithChecks, [](Controls &c) { c.checkMin = false; });
+            << With(DefaultsWithChecks, [](Controls &c) { c.minChecked = false; });
         QTest::newRow("binary") << true << QByteArray("\x00\xff\xfe\x01\r\n\x80", 7) << en << false
                                 << defaults << DefaultsUnchecked;
         QTest::newRow("a line beyond 1 MiB is unreadable")
@@ -237,57 +243,95 @@ private slots:
         if (fileExists)
             WriteFile(file);
         ScriptedPrompts prompts;
-        Program program(prompts, m_folder.path());
-        program.MainWindow().SetMaxThresholdChecked(checkedBefore);
-        program.MainWindow().SetMinThresholdChecked(checkedBefore);
-        program.Start();
+        KeptStorageView view;
+        view.settings.maxChecked = view.settings.minChecked = checkedBefore;
+        ParametersFile(view, prompts, ParPath()).RestoParameters();
 
         QCOMPARE(prompts.Messages(), messages);
         for (const ShownPrompt &prompt : std::as_const(prompts.shown)) {
             QCOMPARE(prompt.icon, PromptIcon::Critical);
             QCOMPARE(prompt.buttons, PromptButtons::Ok);
         }
-        CompareControls(Shown(program.MainWindow()), expected);
-        // The restored texts are no user's edits.
+        CompareControls(view.settings, expected);
+    }
+
+    // Each box written raises its Change handling: what was read before a bad line first, in
+    // the file's order, then the defaults over it. The start-up clears the marks they leave.
+    void restoreRaisesEachBoxChangeInOrder_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QList<EntryBox>>("changes");
+        // The window starts with the delay and count defaults, "1" and "100", and the
+        // thresholds "0": a box written with the text it holds raises nothing.
+        const QList<EntryBox> all{EntryBox::Delay, EntryBox::Count, EntryBox::Max, EntryBox::Min};
+        const QList<EntryBox> thresholds{EntryBox::Max, EntryBox::Min};
+        QTest::newRow("a good file") << FileOf(GoodLines) << all;
+        QTest::newRow("nine lines") << FileOf(GoodLines.mid(0, 9)) << all + all;
+        QTest::newRow("bad count")
+            << WithLine(5, QStringLiteral("0"))
+            << QList<EntryBox>{EntryBox::Delay, EntryBox::Delay} + thresholds;
+        QTest::newRow("another program's file")
+            << WithLine(1, QStringLiteral("Other - KV5270 multimeter control software"))
+            << thresholds;
+    }
+    void restoreRaisesEachBoxChangeInOrder() {
+        QFETCH(QByteArray, file);
+        QFETCH(QList<EntryBox>, changes);
+        WriteFile(file);
+        ScriptedPrompts prompts;
+        Program program(prompts, m_folder.path());
+        QSignalSpy changed(&program.MainWindow(), &MainForm::EntryChanged);
+        program.Start();
+        QList<EntryBox> raised;
+        for (const QList<QVariant> &change : std::as_const(changed))
+            raised << change.first().value<EntryBox>();
+        QCOMPARE(raised, changes);
         QCOMPARE(program.Validation().MaxChanged, qint16(0));
         QCOMPARE(program.Validation().MinChanged, qint16(0));
         QCOMPARE(program.Validation().CountChanged, qint16(0));
         QCOMPARE(program.Validation().DelayChanged, qint16(0));
     }
 
-    void memoWritesTheTenLinesAndRestoresThem() {
+    // The window takes a restored threshold whole, however long, and a set of settings that
+    // names no port keeps the name typed into the port list.
+    void theWindowShowsTheRestoredSettings() {
+        WriteFile(WithLine(6, QStringLiteral("  -12.5  ")));
         ScriptedPrompts prompts;
-        {
-            Program program(prompts, m_folder.path());
-            program.Start();
-            MainForm &window = program.MainWindow();
-            window.SetPortIndex(2);
-            window.SetEntryText(EntryBox::Delay, QStringLiteral("5"));
-            window.SetEntryText(EntryBox::Count, QStringLiteral("250"));
-            window.SetEntryText(EntryBox::Max, QStringLiteral("1.5"));
-            window.SetEntryText(EntryBox::Min, QStringLiteral("-2.5"));
-            window.SetMaxThresholdChecked(true);
-            window.SetMinThresholdChecked(false);
-            window.SetActionIndex(1);
-            prompts.shown.clear();
-            program.Parameters().MemoParameters();
-            QVERIFY(prompts.shown.isEmpty());
-        }
-        QCOMPARE(ReadFile(), FileOf(GoodLines));
-
-        Program next(prompts, m_folder.path());
-        next.Start();
+        MainForm window(prompts);
+        window.FillMainFormText();
+        ParametersFile(window, prompts, ParPath()).RestoParameters();
         QVERIFY(prompts.shown.isEmpty());
-        CompareControls(Shown(next.MainWindow()), Restored);
+        CompareControls(window.Settings(),
+                        With(Restored, [](Controls &c) { c.maximum = "  -12.5  "; }));
+
+        window.findChild<QComboBox *>("ComboComx")->setEditText("/dev/ttyUSB0");
+        SeriesSettings noAction = window.Settings();
+        QCOMPARE(noAction.portIndex, -1);
+        noAction.actionIndex = -1;
+        window.ApplySettings(noAction);
+        QCOMPARE(window.PortText(), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(window.Settings(), noAction);
     }
 
-    void memoOfATypedPortAndNoAction() {
+    void memoWritesTheTenLinesAndRestoresThem() {
         ScriptedPrompts prompts;
-        Program program(prompts, m_folder.path());
-        program.Start();
-        program.MainWindow().findChild<QComboBox *>("ComboComx")->setEditText("/dev/ttyUSB0");
-        program.MainWindow().SetActionIndex(-1);
-        program.Parameters().MemoParameters();
+        KeptStorageView view;
+        view.settings = Restored;
+        ParametersFile(view, prompts, ParPath()).MemoParameters();
+        QVERIFY(prompts.shown.isEmpty());
+        QCOMPARE(ReadFile(), FileOf(GoodLines));
+
+        KeptStorageView next;
+        ParametersFile(next, prompts, ParPath()).RestoParameters();
+        QVERIFY(prompts.shown.isEmpty());
+        CompareControls(next.settings, Restored);
+    }
+
+    void memoOfNoPortAndNoAction() {
+        ScriptedPrompts prompts;
+        KeptStorageView view;
+        view.settings.portIndex = -1;
+        view.settings.actionIndex = -1;
+        ParametersFile(view, prompts, ParPath()).MemoParameters();
         const QList<QByteArray> lines = ReadFile().split('\n');
         QCOMPARE(lines.size(), 11); // ten lines, each ended by CR LF
         QCOMPARE(lines.at(2), QByteArray("0\r"));
@@ -303,10 +347,8 @@ private slots:
         QFETCH(QString, path);
         QDir(m_folder.path()).mkdir("folder.PAR");
         ScriptedPrompts prompts;
-        MainForm window(prompts);
-        window.FillMainFormText();
-        ParametersFile parameters(window, prompts, path);
-        parameters.MemoParameters();
+        KeptStorageView view;
+        ParametersFile(view, prompts, path).MemoParameters();
         QCOMPARE(prompts.Messages(), QStringList{"Storing parameters|Can't open the file."});
         QCOMPARE(prompts.shown.first().icon, PromptIcon::Critical);
     }
@@ -315,13 +357,14 @@ private slots:
         const QByteArray earlier = WithLine(4, QStringLiteral("7"));
         WriteFile(earlier);
         ScriptedPrompts prompts;
-        Program program(prompts, m_folder.path());
-        program.Start();
+        KeptStorageView view;
+        ParametersFile parameters(view, prompts, ParPath());
+        parameters.RestoParameters();
         QVERIFY(prompts.shown.isEmpty());
         {
             FileSizeLimit full(40);
             QVERIFY(full.IsActive());
-            program.Parameters().MemoParameters();
+            parameters.MemoParameters();
         }
         QCOMPARE(prompts.Messages(), QStringList{"Storing parameters|Error while updating."});
         QCOMPARE(ReadFile(), earlier);

@@ -11,7 +11,7 @@
 // what arrives meanwhile waits in the event queue; message boxes run nested event loops, in which
 // a D-Bus client finds the port held by a series or the start-up unfinished and is told so.
 #include "app/program/Program.h"
-#include "app/program/StoreWiring.h"
+#include "app/program/StoreList.h"
 
 void Program::Wire() {
     // The link's own helpers: where the user's port names are, and who explains a failed opening.
@@ -46,7 +46,7 @@ void Program::Wire() {
         m_mainForm.MeasurementList(), m_listReadings, m_prompts, m_mainForm.Status(),
         [this] { return Thresholds(); }, m_storeFolder);
     QObject::connect(&m_mainForm, &MainForm::StoreClicked, &m_mainForm,
-                     [this] { StoreList(m_store, m_recorder, m_mainForm.Status()); });
+                     [this] { StoreList(m_store, m_acqState, m_recorder, m_mainForm.Status()); });
 
     // The DDE item: a poked text is a command; every text the item takes is the D-Bus topic's.
     QObject::connect(&m_mainForm, &MainForm::DdeItemChanged, &m_mainForm,

@@ -31,11 +31,12 @@ QString RecoveryQuestion(const QList<RecordedReading> &readings) {
 } // namespace
 
 ReadingRecorder::ReadingRecorder(Recorder &recorder, ListReadings &list, AcquisitionView &view,
-                                 MainWindowServices &window, const Protocol &protocol,
-                                 const AcquisitionState &state)
+                                 const SeriesSettingsView &settings, MainWindowServices &window,
+                                 const Protocol &protocol, const AcquisitionState &state)
     : m_recorder(recorder)
     , m_list(list)
     , m_view(view)
+    , m_settings(settings)
     , m_window(window)
     , m_protocol(protocol)
     , m_state(state) {}
@@ -63,14 +64,15 @@ RecordingHeader ReadingRecorder::Header(bool series) const {
                               {QStringLiteral("instrument"), m_protocol.IdentityReply}};
     if (!series)
         return header;
-    const int action = m_view.ActionIndex();
+    const SeriesSettings settings = m_settings.Settings();
+    const int action = settings.actionIndex;
     header +=
         {{QStringLiteral("count"), QString::number(m_state.RemainingCount + m_state.MeasureIndex)},
          {QStringLiteral("delay s"), QString::number(m_state.DelaySeconds)},
          {QStringLiteral("maximum"),
-          CheckedValue(m_view.MaxThresholdChecked(), QString::number(m_state.ThresholdMax))},
+          CheckedValue(settings.maxChecked, QString::number(m_state.ThresholdMax))},
          {QStringLiteral("minimum"),
-          CheckedValue(m_view.MinThresholdChecked(), QString::number(m_state.ThresholdMin))},
+          CheckedValue(settings.minChecked, QString::number(m_state.ThresholdMin))},
          {QStringLiteral("action"), action == 0   ? QStringLiteral("To mark")
                                     : action == 1 ? QStringLiteral("To stop")
                                                   : QString()}};

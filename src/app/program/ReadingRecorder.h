@@ -7,6 +7,7 @@
 #include "acquisition/AcquisitionView.h"
 #include "acquisition/ReadingObserver.h"
 #include "common/MainWindowServices.h"
+#include "common/SeriesSettings.h"
 #include "link/Protocol.h"
 #include "record/ListReadings.h"
 #include "record/Recorder.h"
@@ -18,9 +19,10 @@ class ReadingInterpreter;
 
 class ReadingRecorder : public ReadingObserver {
 public:
+    // settings: where a series' recording header takes its check boxes and action from.
     ReadingRecorder(Recorder &recorder, ListReadings &list, AcquisitionView &view,
-                    MainWindowServices &window, const Protocol &protocol,
-                    const AcquisitionState &state);
+                    const SeriesSettingsView &settings, MainWindowServices &window,
+                    const Protocol &protocol, const AcquisitionState &state);
 
     void ReadingTaken(const TakenReading &taken) override;
     void ListCleared();
@@ -35,6 +37,7 @@ private:
     Recorder &m_recorder;
     ListReadings &m_list;
     AcquisitionView &m_view;
+    const SeriesSettingsView &m_settings;
     MainWindowServices &m_window;
     const Protocol &m_protocol;
     const AcquisitionState &m_state;

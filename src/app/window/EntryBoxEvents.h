@@ -2,7 +2,7 @@
 // them: leaving a box counts only when the user left it, and Enter is taken by the check.
 #pragma once
 
-#include "acquisition/AcquisitionView.h"
+#include "common/EntryView.h"
 
 #include <QHash>
 #include <QObject>

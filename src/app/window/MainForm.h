@@ -92,11 +92,8 @@ public:
 
     // StorageView
     QString WindowTitle() const override { return windowTitle(); }
-    int PortIndex() const override;
-    void SetPortIndex(int index) override;
-    void SetMaxThresholdChecked(bool checked) override;
-    void SetMinThresholdChecked(bool checked) override;
-    void SetActionIndex(int index) override;
+    SeriesSettings Settings() const override;
+    void ApplySettings(const SeriesSettings &settings) override;
     QStringList ListLines() const override;
 
 signals:
@@ -129,6 +126,7 @@ private:
     void OpenGuide();
     void ZoneDdeChange(const QString &text);
     QLineEdit *Entry(EntryBox box) const;
+    int PortIndex() const;
 
     Prompts &m_prompts;
     StatusArea *m_status = nullptr;

@@ -142,20 +142,28 @@ int MainForm::PortIndex() const {
     return m_comboComx->findText(m_comboComx->currentText(), Qt::MatchExactly);
 }
 
-void MainForm::SetPortIndex(int index) {
-    m_comboComx->setCurrentIndex(index);
+SeriesSettings MainForm::Settings() const {
+    return {PortIndex(),
+            EntryText(EntryBox::Max),
+            EntryText(EntryBox::Min),
+            EntryText(EntryBox::Count),
+            EntryText(EntryBox::Delay),
+            m_checkVMax->isChecked(),
+            m_checkVMin->isChecked(),
+            m_choixAction->currentIndex()};
 }
 
-void MainForm::SetMaxThresholdChecked(bool checked) {
-    m_checkVMax->setChecked(checked);
-}
-
-void MainForm::SetMinThresholdChecked(bool checked) {
-    m_checkVMin->setChecked(checked);
-}
-
-void MainForm::SetActionIndex(int index) {
-    m_choixAction->setCurrentIndex(index);
+void MainForm::ApplySettings(const SeriesSettings &settings) {
+    // Selecting the entry already shown would still replace a name typed into the list.
+    if (PortIndex() != settings.portIndex)
+        m_comboComx->setCurrentIndex(settings.portIndex);
+    SetEntryText(EntryBox::Delay, settings.delay);
+    SetEntryText(EntryBox::Count, settings.count);
+    SetEntryText(EntryBox::Max, settings.maximum);
+    SetEntryText(EntryBox::Min, settings.minimum);
+    m_checkVMax->setChecked(settings.maxChecked);
+    m_checkVMin->setChecked(settings.minChecked);
+    m_choixAction->setCurrentIndex(settings.actionIndex);
 }
 
 QStringList MainForm::ListLines() const {
