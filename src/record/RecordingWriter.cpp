@@ -77,11 +77,13 @@ bool RecordingWriter::Finish() {
 RecordingWriter::Presence RecordingWriter::Whereabouts() const {
     struct stat opened {};
     struct stat named {};
-    if (::fstat(m_file.handle(), &opened) != 0 || opened.st_nlink == 0 ||
-        ::stat(QFile::encodeName(m_path).constData(), &named) != 0)
+    if (::stat(QFile::encodeName(m_path).constData(), &named) != 0 ||
+        ::fstat(m_file.handle(), &opened) != 0)
         return Presence::Removed;
-    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino ? Presence::Here
-                                                                          : Presence::Replaced;
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return Presence::Replaced;
+    // Its name looked at first: a removal between the two looks leaves it without links.
+    return opened.st_nlink == 0 ? Presence::Removed : Presence::Here;
 }
 
 qint64 RecordingWriter::Size() const {
