@@ -543,6 +543,11 @@ void TestCli::removedOrReplacedLogEndsTheLog_data() {
                                         << "the file was removed";
     QTest::newRow("removed") << "remove"
                              << "the file was removed";
+    QTest::newRow("renamed away") << "rename"
+                                  << "the file was removed";
+    // As a log is rotated: renamed away, and a new file made under its name.
+    QTest::newRow("rotated") << "rotate"
+                             << "the file was replaced by another of its name";
     // As an editor saves, or "sed -i": another file renamed over it.
     QTest::newRow("another renamed over it") << "rename over"
                                              << "the file was replaced by another of its name";
@@ -562,11 +567,18 @@ void TestCli::removedOrReplacedLogEndsTheLog() {
         QVERIFY(folder.remove());
     } else if (change == QLatin1String("remove")) {
         QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("rename")) {
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".1")));
     } else {
         const QString copy = folder.filePath(QStringLiteral("log.csv.new"));
         QFile file(copy);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(other) == other.size());
         file.close();
+        // Kept under another name first, so that the log never finds its name without a file.
+        if (change == QLatin1String("rotate"))
+            QCOMPARE(::link(QFile::encodeName(path).constData(),
+                            QFile::encodeName(path + QStringLiteral(".1")).constData()),
+                     0);
         QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()),
                  0);
     }
@@ -576,7 +588,7 @@ void TestCli::removedOrReplacedLogEndsTheLog() {
     QVERIFY2(err.contains(QStringLiteral("cannot write %1: %2").arg(path, reason)),
              qPrintable(err));
     // The file now under the name is another's: not one row of this log goes into it.
-    if (change == QLatin1String("rename over")) {
+    if (change == QLatin1String("rotate") || change == QLatin1String("rename over")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), other);

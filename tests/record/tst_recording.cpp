@@ -350,6 +350,7 @@ void TestRecording::removedRecordingMadeAgain_data() {
     QTest::newRow("one-shots, folder removed") << false << "folder";
     QTest::newRow("one-shots, file removed") << false << "file";
     QTest::newRow("one-shots, folder moved away") << false << "move";
+    QTest::newRow("one-shots, renamed away") << false << "rename";
     // As an editor saves, or "sed -i": another file renamed over it.
     QTest::newRow("one-shots, another renamed over it") << false << "replace";
     QTest::newRow("series, folder removed") << true << "folder";
@@ -366,6 +367,8 @@ void TestRecording::removedRecordingMadeAgain() {
         const QString path = Folder() + '/' + names.first();
         if (removal == QLatin1String("file")) {
             QVERIFY(QFile::remove(path));
+        } else if (removal == QLatin1String("rename")) {
+            QVERIFY(QFile::rename(path, path + QStringLiteral(".old")));
         } else if (removal == QLatin1String("replace")) {
             QFile other(path + QStringLiteral(".new"));
             QVERIFY(other.open(QIODevice::WriteOnly) && other.write("notes\r\n") == 7);
