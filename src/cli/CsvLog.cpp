@@ -2,7 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/StopSignals.h"
-#include "common/WriterLock.h"
+#include "common/DurableWrite.h"
 #include "record/CsvText.h"
 
 #include <QFile>
@@ -26,7 +26,6 @@ QString SystemError(int error) {
 
 CsvLog::~CsvLog() {
     // A pipe's rows not taken by now are not waited for again.
-    Synced();
     if (m_ownFd && m_fd >= 0)
         ::close(m_fd);
 }
@@ -39,63 +38,61 @@ CsvLog::Opened CsvLog::Open(const QString &path, Console &console) {
         m_fd = STDOUT_FILENO;
         if (::fstat(m_fd, &info) == 0 && S_ISFIFO(info.st_mode))
             m_pipe = std::make_unique<PipeBacklog>(m_fd);
-        return Write(header) ? Opened::Ready : Opened::Failed;
+        return WriteStream(header) ? Opened::Ready : Opened::Failed;
     }
     m_name = path;
     const QByteArray name = QFile::encodeName(path);
-    if (::stat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    const bool exists = ::stat(name.constData(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) {
         m_error = QStringLiteral("%1 is a folder").arg(path);
         return Opened::Refused;
     }
-    if (!OpenFile(path, name, console))
+    if (!exists || S_ISREG(info.st_mode))
+        return OpenRecording(path);
+
+    // A pipe or a device takes the stream as it comes.
+    if (!OpenStream(path, name, console))
         return StopSignals::StopRequested() ? Opened::Stopped : Opened::Failed;
     if (::fstat(m_fd, &info) != 0) {
         Fail(SystemError(errno));
         return Opened::Failed;
     }
-    // A pipe or a device takes the stream as it comes.
-    if (S_ISFIFO(info.st_mode)) {
+    if (S_ISFIFO(info.st_mode))
         m_pipe = std::make_unique<PipeBacklog>(m_fd);
-        return Write(header) ? Opened::Ready : Opened::Failed;
-    }
-    m_synced = S_ISREG(info.st_mode);
-    if (!m_synced)
-        return Write(header) ? Opened::Ready : Opened::Failed;
-    if (const QString refused = TakeWriterLock(m_fd, path); !refused.isEmpty()) {
-        m_error = refused;
+    return WriteStream(header) ? Opened::Ready : Opened::Failed;
+}
+
+CsvLog::Opened CsvLog::OpenRecording(const QString &path) {
+    switch (m_file.Open(path, path)) {
+    case RecordingWriter::Opened::Open:
+        break;
+    case RecordingWriter::Opened::Held:
+        m_error = m_file.ErrorString();
+        return Opened::Failed;
+    case RecordingWriter::Opened::Failed:
+        Fail(m_file.ErrorString());
         return Opened::Failed;
     }
-    if (info.st_size == 0)
-        return Write(header) ? Opened::Ready : Opened::Failed;
-
-    // Read through a descriptor of its own: the log's one only appends.
-    const int reading = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (reading >= 0) {
-        m_resumed = InspectLog(reading);
-        ::close(reading);
-    }
-    if (!m_resumed.formatKnown) {
+    const RecordingResume &resumed = m_file.Resumed();
+    if (!resumed.formatKnown) {
         m_error = QStringLiteral("%1 is not a log of this format; it is left as it is").arg(path);
         return Opened::Refused;
     }
-    if (m_resumed.numberingExhausted) {
+    if (resumed.numberingExhausted) {
         m_error = QStringLiteral("the rows of %1 have reached the highest number a row can take "
                                  "(%2); log into a new file")
                       .arg(path)
-                      .arg(m_resumed.lastSequence);
+                      .arg(resumed.lastSequence);
         return Opened::Failed;
     }
-    // A line cut short (a power cut while it was written) is ended, so that the next row
-    // starts a line of its own.
-    return !m_resumed.torn || Write("\r\n") ? Opened::Ready : Opened::Failed;
+    return m_file.Resume() || Fail(m_file.ErrorString()) ? Opened::Ready : Opened::Failed;
 }
 
-bool CsvLog::OpenFile(const QString &path, const QByteArray &name, Console &console) {
+bool CsvLog::OpenStream(const QString &path, const QByteArray &name, Console &console) {
     // Without blocking: a named pipe with no reader yet refuses at once (ENXIO), where a
     // blocking opening would wait for one with the stop signals shut out.
     for (bool told = false;;) {
-        m_fd = ::open(name.constData(),
-                      O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (m_fd >= 0)
             break;
         if (errno != ENXIO)
@@ -116,32 +113,21 @@ bool CsvLog::OpenFile(const QString &path, const QByteArray &name, Console &cons
 }
 
 bool CsvLog::Append(const QByteArray &record) {
-    return Write(record);
+    if (m_file.IsOpen())
+        return m_file.Append(record) || Fail(m_file.ErrorString());
+    return WriteStream(record);
 }
 
-bool CsvLog::Write(const QByteArray &bytes) {
+bool CsvLog::WriteStream(const QByteArray &bytes) {
     if (m_pipe)
         return Handed(m_pipe->Append(bytes));
-    if (!Synced())
-        return false;
-    // A file removed meanwhile (its folder gone) would take the rows and lose them all.
-    struct stat info {};
-    if (m_synced && ::fstat(m_fd, &info) == 0 && info.st_nlink == 0)
-        return Fail(QStringLiteral("the file was removed"));
-    if (!WriteAll(m_fd, bytes))
-        return Fail(SystemError(errno));
-    if (m_synced)
-        m_sync.Start(m_fd);
-    return true;
+    return WriteAll(m_fd, bytes) || Fail(SystemError(errno));
 }
 
 bool CsvLog::Finish() {
-    return m_pipe ? Handed(m_pipe->Drain()) : Synced();
-}
-
-bool CsvLog::Synced() {
-    const int error = m_sync.Finish();
-    return error == 0 || Fail(SystemError(error));
+    if (m_pipe)
+        return Handed(m_pipe->Drain());
+    return !m_file.IsOpen() || m_file.Finish() || Fail(m_file.ErrorString());
 }
 
 bool CsvLog::Handed(PipeBacklog::Result result) {

@@ -1,14 +1,13 @@
-// A log's CSV output in the recordings' format: a new file gets the header row; an existing file
-// of that format is appended to (a log resumed: its numbering and seconds go on); any other
-// existing file is refused. A file has one writer: its lock is held while the log runs. Each row
-// of a regular file is on the disk before the next is written, as the recorder keeps its lines,
-// so that a power cut loses at most the reading under way; "-" writes standard output, unsynced.
-// A pipe, named or standard output, takes the rows as its reader comes for them.
+// A log's CSV output in the recordings' format. A regular file is a recording, kept by the
+// recordings' writer as the window keeps its own: a new file gets the header row; an existing
+// file of that format is resumed where it left off (its numbering and seconds go on); any other
+// is refused; each row is on the disk before the next; the log ends when the file is removed or
+// replaced under its name. "-" writes standard output, unsynced, and a pipe, named or standard
+// output, takes the rows as its reader comes for them.
 #pragma once
 
-#include "cli/LogResume.h"
 #include "cli/PipeBacklog.h"
-#include "common/DurableWrite.h"
+#include "record/RecordingWriter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,8 +29,8 @@ public:
     // why). Stopped: a stop was requested while a named pipe waited for its reader (console
     // says that it waits).
     Opened Open(const QString &path, Console &console);
-    // Where an appended file left off; nothing for a new file.
-    const LogResume &Resumed() const { return m_resumed; }
+    // Where an appended file left off; nothing for a new file or a stream.
+    const RecordingResume &Resumed() const { return m_file.Resumed(); }
 
     // Appends one record (CR LF included); false, with ErrorString(), when it cannot.
     bool Append(const QByteArray &record);
@@ -41,21 +40,18 @@ public:
     QString ErrorString() const { return m_error; }
 
 private:
-    bool OpenFile(const QString &path, const QByteArray &name, Console &console);
-    bool Write(const QByteArray &bytes);
-    bool Synced();
+    Opened OpenRecording(const QString &path);
+    bool OpenStream(const QString &path, const QByteArray &name, Console &console);
+    bool WriteStream(const QByteArray &bytes);
     bool Fail(const QString &reason);
     bool Handed(PipeBacklog::Result result);
 
     QString m_name;
+    QString m_error;
+    // A regular file's rows.
+    RecordingWriter m_file;
+    // Otherwise the stream's descriptor, and for a pipe the rows its reader has not taken yet.
     int m_fd = -1;
     bool m_ownFd = false;
-    bool m_synced = false;
-    LogResume m_resumed;
-    QString m_error;
-    // Set for a pipe: the rows its reader has not taken yet.
     std::unique_ptr<PipeBacklog> m_pipe;
-    // The last record's way from the system's cache to the disk, which runs beside the next
-    // reading and is awaited before the next record.
-    BackgroundSync m_sync;
 };

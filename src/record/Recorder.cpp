@@ -3,7 +3,6 @@
 #include "common/LineSplitter.h"
 #include "common/PlainFile.h"
 #include "common/TextFile.h"
-#include "common/WriterLock.h"
 #include "record/CsvText.h"
 
 #include <QDir>
@@ -17,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -80,17 +78,16 @@ void Recorder::Record(const RecordedReading &reading, const RecordingHeader &hea
     QString name = current.name;
     if (!reading.series)
         name = OneShotsPrefix + reading.time.date().toString(Qt::ISODate) + Extension;
-    else if (startsSeries || !current.file)
+    else if (startsSeries || !current.writer)
         name = NewSeriesName(reading.time);
-    const bool isOpen = current.file && current.name == name;
-    // Noticed before writing: lines written to a removed file would be lost without a word.
-    const bool gone = isOpen && IsGone(current);
+    const bool isOpen = current.writer && current.name == name;
+    // Noticed before writing, so that the list goes into the recording made again.
+    const bool gone = isOpen && current.writer->Whereabouts() != RecordingWriter::Presence::Here;
     OpenRecording *recording = isOpen && !gone ? &current : Open(name, reading.series);
     if (!recording)
         return;
-    QFile &file = *recording->file;
     if (recording->header != header) {
-        if (!WriteLine(file, HeaderLines(header)))
+        if (!WriteLine(*recording, HeaderLines(header)))
             return;
         recording->header = header;
     }
@@ -102,32 +99,24 @@ void Recorder::Record(const RecordedReading &reading, const RecordingHeader &hea
         // The list's place in the recordings is on the disk before the reading it leads to.
         const bool newSegment = m_segments.isEmpty() || m_segments.last().file != name;
         if (newSegment)
-            m_segments.append({name, file.size()});
+            m_segments.append({name, recording->writer->Size()});
         if (newSegment || m_listStored) {
             m_listStored = false;
             if (!WriteState())
                 return;
         }
     }
-    WriteLine(file, CsvRecord(ReadingFields(reading)));
-}
-
-bool Recorder::IsGone(const OpenRecording &recording) const {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(recording.file->handle(), &opened) != 0 ||
-           ::stat(QFile::encodeName(Path(recording.name)).constData(), &named) != 0 ||
-           named.st_dev != opened.st_dev || named.st_ino != opened.st_ino;
+    WriteLine(*recording, CsvRecord(ReadingFields(reading)));
 }
 
 bool Recorder::WriteListAgain(OpenRecording &recording) {
     // The list's earlier lines went with the removed file; the list now begins here. Lines
     // first, then their place: a crash in between leaves at worst the place of before.
-    m_segments = {{recording.name, recording.file->size()}};
+    m_segments = {{recording.name, recording.writer->Size()}};
     QByteArray lines;
     for (const RecordedReading &listed : m_list.Readings())
         lines += CsvRecord(ReadingFields(listed));
-    if (!lines.isEmpty() && !WriteLine(*recording.file, lines))
+    if (!lines.isEmpty() && !WriteLine(recording, lines))
         return false;
     m_listStored = false;
     if (!WriteState())
@@ -148,32 +137,15 @@ Recorder::OpenRecording *Recorder::Open(const QString &name, bool series) {
         TurnOff(QStringLiteral("cannot make the folder ") + m_folder);
         return nullptr;
     }
-    auto file = std::make_unique<QFile>(Path(name));
-    if (const QString failed =
-            OpenPlainFile(*file, QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered);
-        !failed.isEmpty()) {
-        TurnOff(failed);
+    auto writer = std::make_unique<RecordingWriter>();
+    // A new file gets its header row; a line cut short by a crash is ended, so that it stays
+    // one unreadable line and the next reading starts a line of its own.
+    if (writer->Open(Path(name), name) != RecordingWriter::Opened::Open || !writer->Resume()) {
+        TurnOff(writer->ErrorString());
         return nullptr;
     }
-    // One writer per recording: lines of two writers would interleave without a word.
-    if (const QString refused = TakeWriterLock(file->handle(), name); !refused.isEmpty()) {
-        TurnOff(refused);
-        return nullptr;
-    }
-    QByteArray start;
-    if (file->size() == 0) {
-        start = CsvRecord(ReadingColumns());
-    } else {
-        // A line cut short by a crash is ended, so that it stays one unreadable line and the
-        // next reading starts a line of its own.
-        file->seek(file->size() - 1);
-        if (file->read(1) != "\n")
-            start = "\r\n";
-    }
-    if (!start.isEmpty() && !WriteLine(*file, start))
-        return nullptr;
     recording.name = name;
-    recording.file = std::move(file);
+    recording.writer = std::move(writer);
     return &recording;
 }
 
@@ -185,26 +157,26 @@ QString Recorder::NewSeriesName(const QDateTime &time) const {
     return name;
 }
 
-bool Recorder::WriteLine(QFile &file, const QByteArray &bytes) {
-    if (const QString failed = FinishSync(); !failed.isEmpty()) {
+bool Recorder::WriteLine(OpenRecording &recording, const QByteArray &bytes) {
+    // In the system's hands at once, so that the program's own end loses nothing; on the disk
+    // before the next line, whichever recording takes it, so that a power cut loses at most
+    // the reading under way.
+    QString failed = FinishSync();
+    if (failed.isEmpty() && !recording.writer->Append(bytes))
+        failed = recording.writer->ErrorString();
+    if (!failed.isEmpty()) {
         TurnOff(failed);
         return false;
     }
-    // In the system's hands at once, so that the program's own end loses nothing; on the disk
-    // before the next line, so that a power cut loses at most the reading under way. Written
-    // to the descriptor itself, whose failure tells its reason (a full disk), where QFile's
-    // partly done write tells none.
-    if (!WriteAll(file.handle(), bytes)) {
-        TurnOff(ErrorText(errno));
-        return false;
-    }
-    m_sync.Start(file.handle());
     return true;
 }
 
 QString Recorder::FinishSync() {
-    const int error = m_sync.Finish();
-    return error == 0 ? QString() : ErrorText(error);
+    for (const OpenRecording *recording : {&m_series, &m_oneShots}) {
+        if (recording->writer && !recording->writer->Finish())
+            return recording->writer->ErrorString();
+    }
+    return QString();
 }
 
 void Recorder::CloseAll() {

@@ -4,11 +4,10 @@
 // that a run that ended without a normal exit can give them back at the next start.
 #pragma once
 
-#include "common/DurableWrite.h"
 #include "record/ListReadings.h"
 #include "record/RecordedReading.h"
+#include "record/RecordingWriter.h"
 
-#include <QFile>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -72,7 +71,7 @@ private:
     };
     struct OpenRecording {
         QString name;
-        std::unique_ptr<QFile> file;
+        std::unique_ptr<RecordingWriter> writer;
         RecordingHeader header;
     };
 
@@ -91,12 +90,11 @@ private:
     void ForgetState();
     OpenRecording *Open(const QString &name, bool series);
     QString NewSeriesName(const QDateTime &time) const;
-    // The open recording's file is no longer the one its name leads to (removed, moved).
-    bool IsGone(const OpenRecording &recording) const;
     // Writes the list's readings into a recording made again, which the list now begins in.
     bool WriteListAgain(OpenRecording &recording);
-    bool WriteLine(QFile &file, const QByteArray &bytes);
-    // Waits for the disk to hold the last line written; the reason when it could not.
+    bool WriteLine(OpenRecording &recording, const QByteArray &bytes);
+    // Waits for the disk to hold the last line written to either recording; the reason when
+    // it could not.
     QString FinishSync();
     void CloseAll();
     void TurnOff(const QString &reason);
@@ -111,7 +109,4 @@ private:
     // segment run to the next segment of the same file, or to its end.
     QList<Segment> m_segments;
     bool m_listStored = false;
-    // The last line's way from the system's cache to the disk, which runs beside the program
-    // (the next reading is a second or more away) and is awaited before the next line.
-    BackgroundSync m_sync;
 };

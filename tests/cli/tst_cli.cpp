@@ -57,7 +57,8 @@ private slots:
     void logMarksAsTheWindowsThresholds();
     void logResumesAnExistingLog();
     void terminationMidLogLeavesACompleteFile();
-    void removedLogFolderEndsTheLog();
+    void removedOrReplacedLogEndsTheLog_data();
+    void removedOrReplacedLogEndsTheLog();
     void lostLinkEndsTheLog();
     void keepGoingWaitsForTheAdapter();
     void stallSkipsTheMissedSlots();
@@ -535,19 +536,63 @@ void TestCli::terminationMidLogLeavesACompleteFile() {
         QCOMPARE(row.split(QLatin1Char(',')).size(), 7);
 }
 
-void TestCli::removedLogFolderEndsTheLog() {
-    // Rows written on into a file whose folder is gone would all be lost.
+void TestCli::removedOrReplacedLogEndsTheLog_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("its folder removed") << "remove folder"
+                                        << "the file was removed";
+    QTest::newRow("removed") << "remove"
+                             << "the file was removed";
+    QTest::newRow("renamed away") << "rename"
+                                  << "the file was removed";
+    // As a log is rotated: renamed away, and a new file made under its name.
+    QTest::newRow("rotated") << "rotate"
+                             << "the file was replaced by another of its name";
+    // As an editor saves, or "sed -i": another file renamed over it.
+    QTest::newRow("another renamed over it") << "rename over"
+                                             << "the file was replaced by another of its name";
+}
+
+void TestCli::removedOrReplacedLogEndsTheLog() {
+    // Rows written on into a file no longer under its name would all be lost.
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("log.csv"));
     QProcess cli;
-    cli.setProcessEnvironment(Environment());
-    cli.start(QStringLiteral(AMPELIO_CLI), {"log", "--interval", "0.1", "--csv", path});
-    QVERIFY(cli.waitForStarted());
+    StartLog(cli, {"--interval", "0.1", "--csv", path});
     QTRY_VERIFY_WITH_TIMEOUT(m_simulator->Commands().size() >= 3, 30000);
-    QVERIFY(folder.remove());
+    const QByteArray other = Header.toUtf8() + "\r\n";
+    if (change == QLatin1String("remove folder")) {
+        QVERIFY(folder.remove());
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("rename")) {
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".1")));
+    } else {
+        const QString copy = folder.filePath(QStringLiteral("log.csv.new"));
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(other) == other.size());
+        file.close();
+        // Kept under another name first, so that the log never finds its name without a file.
+        if (change == QLatin1String("rotate"))
+            QCOMPARE(::link(QFile::encodeName(path).constData(),
+                            QFile::encodeName(path + QStringLiteral(".1")).constData()),
+                     0);
+        QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()),
+                 0);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(cli.state(), QProcess::NotRunning, 30000);
     QCOMPARE(cli.exitCode(), 5);
-    QVERIFY(cli.readAllStandardError().contains("the file was removed"));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("cannot write %1: %2").arg(path, reason)),
+             qPrintable(err));
+    // The file now under the name is another's: not one row of this log goes into it.
+    if (change == QLatin1String("rotate") || change == QLatin1String("rename over")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), other);
+    }
 }
 
 void TestCli::lostLinkEndsTheLog() {
@@ -642,44 +687,58 @@ void TestCli::stallSkipsTheMissedSlots() {
 }
 
 void TestCli::resumeGoesOnWhereTheFileLeftOff_data() {
-    QTest::addColumn<QByteArray>("rows"); // after the header; <first> stands for a row of 100 s ago
-    QTest::addColumn<QString>("next");    // the next row's number; empty: the log is refused
+    // <header> stands for the header row, <first> for a row of 100 s ago.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("completion"); // what goes in before the rows
+    QTest::addColumn<QString>("next");          // the next row's number; empty: the log is refused
 
-    const QByteArray first = "<first>,0.000,1,1.5,V,1.5 V,\r\n";
+    const QByteArray first = "<header><first>,0.000,1,1.5,V,1.5 V,\r\n";
     QTest::newRow("a whole last row")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,2,1.5,V,1.5 V,\r\n"
-        << "3";
+        << QByteArray() << "3";
     QTest::newRow("a last row longer than 4 KB")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,2,,," + QByteArray(6000, 'x') + ",\r\n"
-        << "3";
+        << QByteArray() << "3";
     QTest::newRow("a last row longer than a whole read")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,41,,," + QByteArray(200000, 'y') + ",\r\n"
-        << "42";
+        << QByteArray() << "42";
     QTest::newRow("a last row longer than any row of a log")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,2,,," + QByteArray(3 << 20, 'z') + ",\r\n"
-        << "3";
+        << QByteArray() << "3";
     QTest::newRow("a torn last row with its number")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,2,1.5,V,1.5 V,\r\n"
                    "2026-01-01T00:00:02.000+00:00,2.000,3,1.4"
-        << "4";
+        << QByteArray("\r\n") << "4";
+    // The cut falls between the two bytes of the micro sign.
+    QTest::newRow("a torn last row cut inside a character")
+        << first + "2026-01-01T00:00:02.000+00:00,2.000,2,0.0000015,\xc2" << QByteArray("\r\n")
+        << "3";
+    QTest::newRow("a whole last row without its LF")
+        << first + "2026-01-01T00:00:01.000+00:00,1.000,2,1.5,V,1.5 V,\r" << QByteArray("\n")
+        << "3";
     QTest::newRow("a torn row ended by an earlier resume")
         << first + "2026-01-01T00:00:02.000+00:00,2.000,8,1.4\r\n"
-        << "9";
+        << QByteArray() << "9";
+    QTest::newRow("the header alone") << QByteArray("<header>") << QByteArray() << "1";
+    QTest::newRow("the header cut short")
+        << Header.left(12).toUtf8() << Header.mid(12).toUtf8() + "\r\n"
+        << "1";
     QTest::newRow("the highest number") << first + "2026-01-01T00:00:01.000+00:00,1.000,"
                                                    "9223372036854775807,1.5,V,1.5 V,\r\n"
-                                        << QString();
+                                        << QByteArray() << QString();
     QTest::newRow("a number beyond it")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,99999999999999999999,1.5,V,1.5 V,\r\n"
-        << QString();
+        << QByteArray() << QString();
 }
 
 void TestCli::resumeGoesOnWhereTheFileLeftOff() {
-    QFETCH(QByteArray, rows);
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, completion);
     QFETCH(QString, next);
     const QDateTime firstTime = QDateTime::currentDateTime().addSecs(-100);
-    const QByteArray content =
-        Header.toUtf8() + "\r\n" +
-        rows.replace("<first>", firstTime.toString(Qt::ISODateWithMs).toUtf8());
+    const bool hasRows = content.contains("<first>");
+    content.replace("<header>", Header.toUtf8() + "\r\n")
+        .replace("<first>", firstTime.toString(Qt::ISODateWithMs).toUtf8());
     QFile file(LogPath());
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
     file.close();
@@ -698,20 +757,18 @@ void TestCli::resumeGoesOnWhereTheFileLeftOff() {
         return;
     }
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(written.startsWith(content));
-    // A torn row is ended first; then the two rows, and nothing after.
-    const QByteArray added = written.mid(content.size());
-    if (!content.endsWith('\n'))
-        QVERIFY(added.startsWith("\r\n") && !added.startsWith("\r\n\r\n"));
-    const QList<QByteArray> lines = added.mid(content.endsWith('\n') ? 0 : 2).split('\n');
+    // The file is made whole first; then the two rows, and nothing after.
+    QVERIFY(written.startsWith(content + completion));
+    const QList<QByteArray> lines = written.mid(content.size() + completion.size()).split('\n');
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.last(), QByteArray());
     for (int k = 0; k < 2; ++k) {
         const QStringList fields = QString::fromUtf8(lines.at(k)).split(QLatin1Char(','));
         QCOMPARE(fields.at(2), QString::number(next.toLongLong() + k));
-        // Seconds on from the file's first row, taken 100 s ago.
+        // Seconds on from the file's first row, taken 100 s ago; from 0 without one.
+        const double from = hasRows ? 99.0 : 0.0;
         const double seconds = fields.at(1).toDouble();
-        QVERIFY2(seconds >= 99.0 && seconds < 100.0 + 60.0, qPrintable(fields.at(1)));
+        QVERIFY2(seconds >= from && seconds < from + 60.0, qPrintable(fields.at(1)));
     }
 }
 

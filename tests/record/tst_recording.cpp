@@ -58,6 +58,8 @@ private slots:
     void fullDiskTurnsRecordingOff();
     void removedRecordingMadeAgain_data();
     void removedRecordingMadeAgain();
+    void cutRecordingGoesOn_data();
+    void cutRecordingGoesOn();
     void unstoredListOffered_data();
     void unstoredListOffered();
     void offerComesAfterStartupMessages();
@@ -348,6 +350,9 @@ void TestRecording::removedRecordingMadeAgain_data() {
     QTest::newRow("one-shots, folder removed") << false << "folder";
     QTest::newRow("one-shots, file removed") << false << "file";
     QTest::newRow("one-shots, folder moved away") << false << "move";
+    QTest::newRow("one-shots, renamed away") << false << "rename";
+    // As an editor saves, or "sed -i": another file renamed over it.
+    QTest::newRow("one-shots, another renamed over it") << false << "replace";
     QTest::newRow("series, folder removed") << true << "folder";
 }
 
@@ -359,11 +364,21 @@ void TestRecording::removedRecordingMadeAgain() {
     const auto remove = [&] {
         const QStringList names = RecordingNames(Folder(), pattern);
         QCOMPARE(names.size(), 1);
-        if (removal == QLatin1String("file"))
-            QVERIFY(QFile::remove(Folder() + '/' + names.first()));
-        else if (removal == QLatin1String("move"))
+        const QString path = Folder() + '/' + names.first();
+        if (removal == QLatin1String("file")) {
+            QVERIFY(QFile::remove(path));
+        } else if (removal == QLatin1String("rename")) {
+            QVERIFY(QFile::rename(path, path + QStringLiteral(".old")));
+        } else if (removal == QLatin1String("replace")) {
+            QFile other(path + QStringLiteral(".new"));
+            QVERIFY(other.open(QIODevice::WriteOnly) && other.write("notes\r\n") == 7);
+            other.close();
+            QCOMPARE(::rename(QFile::encodeName(other.fileName()).constData(),
+                              QFile::encodeName(path).constData()),
+                     0);
+        } else if (removal == QLatin1String("move"))
             QVERIFY(QDir().rename(Folder(), Folder() + QStringLiteral("-moved")));
-        else
+        else if (removal == QLatin1String("folder"))
             QVERIFY(QDir(Folder()).removeRecursively());
     };
     if (series) {
@@ -405,6 +420,56 @@ void TestRecording::removedRecordingMadeAgain() {
     QCOMPARE(recorded, lines);
 
     // After an abnormal end, the whole list comes back.
+    F().prompts.answers = {PromptAnswer::Yes};
+    Restart();
+    QCOMPARE(RecoveryQuestions(), 1);
+    QCOMPARE(F().ListLines(), lines);
+}
+
+void TestRecording::cutRecordingGoesOn_data() {
+    QTest::addColumn<QByteArray>("content"); // the day's recording before the program's readings
+    QTest::addColumn<int>("kept");           // its readings that stay readable
+
+    const QByteArray header = "time,seconds,line,value,unit,reading,mark\r\n";
+    const QByteArray first = "2026-12-13T10:00:00.000+01:00,0.000,\"1.5\t1\",1.5,V,1.5 V,\r\n";
+    const QByteArray second = "2026-12-13T10:00:01.000+01:00,0.000,\"2.5\t2\",0.0000025,\xc2\xb5"
+                              "V,2.5 \xc2\xb5V,\r\n";
+    QTest::newRow("the header alone") << header << 0;
+    QTest::newRow("the header cut short") << header.left(12) << 0;
+    QTest::newRow("a last line cut short") << header + first + second.left(40) << 1;
+    // The cut falls between the two bytes of the micro sign.
+    QTest::newRow("a last line cut inside a character")
+        << header + first + second.left(second.indexOf("\xc2\xb5") + 1) << 1;
+    QTest::newRow("a whole last line without its LF") << header + first + second.chopped(1) << 2;
+}
+
+void TestRecording::cutRecordingGoesOn() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, kept);
+    const QString path = Folder() + QStringLiteral("/one-shots-") +
+                         QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv");
+    QVERIFY(QDir().mkpath(Folder()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+
+    F().TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V")});
+    const QStringList lines = F().ListLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(F().Window().StatusLines().filter(QStringLiteral("Recording is off")).isEmpty());
+
+    // What was kept stays as it was; each reading after it has a line of its own, under the
+    // header row.
+    const QByteArray written = ReadAll(path);
+    QVERIFY(written.startsWith(content));
+    QVERIFY(written.startsWith("time,seconds,line,value,unit,reading,mark\r\n"));
+    QStringList recorded;
+    for (const RecordedReading &reading : ParseReadings(written, false))
+        recorded << reading.listLine;
+    QCOMPARE(recorded.size(), kept + 2);
+    QCOMPARE(recorded.mid(kept), lines);
+
+    // After an abnormal end, the list comes back: its own lines, none of those before it.
     F().prompts.answers = {PromptAnswer::Yes};
     Restart();
     QCOMPARE(RecoveryQuestions(), 1);

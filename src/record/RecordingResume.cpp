@@ -1,4 +1,4 @@
-#include "cli/LogResume.h"
+#include "record/RecordingResume.h"
 
 #include "record/CsvText.h"
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-// The piece read at a time, and the longest line read as one: a longer one is no row of a log.
+// The piece read at a time, and the longest line read as one: a longer one is no row.
 constexpr qint64 Piece = 64 * 1024;
 constexpr qint64 LongestLine = 1024 * 1024;
 constexpr qint64 LastNumber = std::numeric_limits<qint64>::max();
@@ -143,22 +143,34 @@ std::optional<qint64> TornNumber(const QByteArray &line) {
 
 } // namespace
 
-double LogResume::SecondsAt(const QDateTime &time) const {
+double RecordingResume::SecondsAt(const QDateTime &time) const {
     if (!firstTime.isValid())
         return lastSeconds;
     return std::max(lastSeconds, firstSeconds + double(firstTime.msecsTo(time)) / 1000.0);
 }
 
-LogResume InspectLog(int fd) {
-    LogResume resume;
+RecordingResume InspectRecording(int fd) {
+    RecordingResume resume;
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return resume;
     const qint64 size = info.st_size;
 
+    // A file cut short while its header row was written (an empty one too) holds no row: the
+    // header is completed.
+    const QByteArray header = CsvRecord(ReadingColumns());
+    if (size <= header.size()) {
+        const QByteArray held = ReadAt(fd, 0, size);
+        if (held.size() == size && header.startsWith(held)) {
+            resume.formatKnown = true;
+            resume.completion = header.mid(held.size());
+            return resume;
+        }
+    }
+
     // The header row, after any "#" lines, then the first row.
     Lines head(fd, size);
-    const QByteArray columns = CsvRecord(ReadingColumns()).trimmed();
+    const QByteArray columns = header.trimmed();
     for (QByteArray line = head.NextForward(); !line.isEmpty(); line = head.NextForward()) {
         if (line.startsWith('#'))
             continue;
@@ -176,18 +188,18 @@ LogResume InspectLog(int fd) {
         break;
     }
 
-    // Back from the end to the last whole row. A line cut short (the end of the file, or one
+    // Back from the end to the last complete row. A line cut short (the end of the file, or one
     // ended by an earlier resume) took a number too, whether or not it shows: numbers go on
-    // after it, never again from the last whole row.
+    // after it, never again from the last complete row.
     Lines tail(fd, size);
     QByteArray line = tail.NextBack();
-    resume.torn = !line.isEmpty() && !line.endsWith('\n');
+    if (!line.isEmpty() && !line.endsWith('\n'))
+        resume.completion = line.endsWith('\r') ? QByteArray("\n") : QByteArray("\r\n");
     qint64 cutRows = 0;
     qint64 cutNumber = 0;
     for (; !line.isEmpty(); line = tail.NextBack()) {
-        const std::optional<Row> row = ParseRow(line);
-        if (row && row->numbered) {
-            resume.lastSequence = row->number;
+        if (const std::optional<Row> row = ParseRow(line)) {
+            resume.lastSequence = row->numbered ? row->number : 0;
             bool isNumber = false;
             const double seconds = row->fields.at(1).toDouble(&isNumber);
             if (isNumber)
@@ -195,7 +207,7 @@ LogResume InspectLog(int fd) {
             break;
         }
         const QByteArray text = WithoutLineEnd(line);
-        if (row || text.isEmpty() || text.startsWith('#') || text == columns)
+        if (text.isEmpty() || text.startsWith('#') || text == columns)
             continue;
         ++cutRows;
         cutNumber = std::max(cutNumber, TornNumber(text).value_or(0));
