@@ -6,6 +6,7 @@
 #include "common/ProgramFont.h"
 #include "common/Prompts.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -399,18 +400,31 @@ private slots:
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         const int spacing = m_form->fontMetrics().lineSpacing();
-        // A line wider than the area left of Shape1 runs on behind it (x 161 to 175 is bare
-        // window between Shape1's edge and the list), and stays on one line.
-        m_form->ShowStatus(QString(40, QLatin1Char('M')));
+        // A line wider than the area left of Shape1, which would hide the rest of it, ends
+        // before it in "…" (x 161 to 175 is bare window between Shape1's edge and the list),
+        // stays on one line, and is whole in its tooltip and to a screen reader.
+        const QString longLine = QStringLiteral("Stored in ") + QString(40, QLatin1Char('M'));
+        m_form->ShowStatus(longLine);
         const QImage shot = m_form->grab().toImage();
-        QVERIFY(InkIn(shot, QRect(162, 0, 12, 8), background) > 0);
+        const int frame = m_form->findChild<QWidget *>(QStringLiteral("Shape1"))->x();
+        QVERIFY(InkIn(shot, QRect(0, 0, frame, spacing), background) > 20);
+        QCOMPARE(InkIn(shot, QRect(frame + 2, 0, 12, 8), background), 0);
         QCOMPARE(InkIn(shot, QRect(0, spacing, 150, spacing), background), 0);
+        QCOMPARE(m_form->Status().LineToolTip(0), longLine);
+        QVERIFY(m_form->Status().LineRect(0).right() < frame);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&m_form->Status())
+                     ->textInterface()
+                     ->text(0, longLine.size()),
+                 longLine);
+        // A line that fits keeps no tooltip of its own making.
+        m_form->ShowStatus(QStringLiteral("Ready"));
+        QCOMPARE(m_form->Status().LineToolTip(1), QString());
 
         // Far more lines than fit: the ones below the window are simply not seen.
         for (int k = 0; k < 100; ++k)
             m_form->ShowStatus(QStringLiteral("line %1").arg(k));
         m_form->RepaintNow();
-        QCOMPARE(m_form->StatusLines().size(), 101);
+        QCOMPARE(m_form->StatusLines().size(), 102);
     }
 
     void lockAndUnlock() {

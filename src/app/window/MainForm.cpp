@@ -88,6 +88,8 @@ void MainForm::CreateControls() {
     // which must not cover the frames of the controls they sit above.
     m_status = new StatusArea(*this);
     m_shape1 = PlaceOutline(this, "Shape1", FromTwips(2400, 120, 6495, 5175));
+    // Lines go as far as the list's frame, which would hide the rest of them.
+    m_status->SetLineRoom(m_shape1->x() - 2);
     m_shape3 = PlaceOutline(this, "Shape3", FromTwips(4920, 1560, 3855, 3615));
     m_titreMesure =
         PlaceLabel(this, "TitreMesure", FromTwips(2520, 240, 2295, 255), Qt::AlignHCenter);

@@ -32,10 +32,27 @@ QPoint StatusArea::LinePosition(int k, const QFontMetrics &metrics) {
     return QPoint(0, k * metrics.lineSpacing());
 }
 
+QString StatusArea::ShownLine(int k, const QFontMetrics &metrics) const {
+    return m_lineRoom > 0 ? metrics.elidedText(m_lines.at(k), Qt::ElideRight, m_lineRoom)
+                          : m_lines.at(k);
+}
+
+void StatusArea::SetLineRoom(int width) {
+    m_lineRoom = width;
+    update();
+}
+
+QString StatusArea::LineToolTip(int k) const {
+    if (ShownLine(k, fontMetrics()) == m_lines.at(k))
+        return m_toolTips.at(k);
+    return m_toolTips.at(k).isEmpty() ? m_lines.at(k)
+                                      : m_lines.at(k) + QLatin1Char('\n') + m_toolTips.at(k);
+}
+
 QRect StatusArea::LineRect(int k) const {
     const QFontMetrics metrics = fontMetrics();
     return QRect(LinePosition(k, metrics),
-                 QSize(metrics.horizontalAdvance(m_lines.at(k)), metrics.lineSpacing()));
+                 QSize(metrics.horizontalAdvance(ShownLine(k, metrics)), metrics.lineSpacing()));
 }
 
 void StatusArea::Append(const QString &line, const QString &toolTip) {
@@ -83,8 +100,9 @@ bool StatusArea::event(QEvent *event) {
         return QWidget::event(event);
     const auto *help = static_cast<QHelpEvent *>(event);
     for (int k = 0; k < m_lines.size(); ++k) {
-        if (!m_toolTips.at(k).isEmpty() && LineRect(k).contains(help->pos())) {
-            QToolTip::showText(help->globalPos(), m_toolTips.at(k), this, LineRect(k));
+        const QString toolTip = LineToolTip(k);
+        if (!toolTip.isEmpty() && LineRect(k).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), toolTip, this, LineRect(k));
             return true;
         }
     }
@@ -104,7 +122,7 @@ void StatusArea::paintEvent(QPaintEvent *) {
         if (top.y() >= height())
             break; // below the window: never seen
         // drawText at a point does no layout: no wrapping, no clipping to a box.
-        painter.drawText(top + QPoint(0, metrics.ascent()), m_lines.at(k));
+        painter.drawText(top + QPoint(0, metrics.ascent()), ShownLine(k, metrics));
     }
 }
 

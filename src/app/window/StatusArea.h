@@ -1,7 +1,9 @@
 // The status area of the main window: progress lines painted on the window's surface from its
-// top-left corner, one below the other, behind every control and never wrapped or cut. It is a
+// top-left corner, one below the other, behind every control and never wrapped. A line too long
+// for the room left of the window's controls ends in "…" there, whole in its tooltip. It is a
 // layer of its own at the back of the window, so that assistive technologies read its lines as
-// text and hear of each change, a line can carry a tooltip, and a click on it can be answered.
+// text (whole) and hear of each change, a line can carry a tooltip, and a click on it can be
+// answered.
 #pragma once
 
 #include <QPoint>
@@ -24,8 +26,10 @@ public:
     // Erases every line, their tooltips and the click hint; the next line goes to the top.
     void Clear();
     const QStringList &Lines() const { return m_lines; }
-    // The tooltip of line k; empty when it has none.
-    QString LineToolTip(int k) const { return m_toolTips.at(k); }
+    // The tooltip of line k: the whole line when it is shortened, then its own; empty for none.
+    QString LineToolTip(int k) const;
+    // The room for a line, from the left edge; 0 (the default) for the window's whole width.
+    void SetLineRoom(int width);
     // The lines as one text, one line each.
     QString Text() const { return m_lines.join(QLatin1Char('\n')); }
 
@@ -52,4 +56,8 @@ private:
     QStringList m_lines;
     QStringList m_toolTips;
     QString m_clickHint;
+    int m_lineRoom = 0;
+
+    // Line k as painted: shortened to the room.
+    QString ShownLine(int k, const QFontMetrics &metrics) const;
 };
