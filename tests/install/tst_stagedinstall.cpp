@@ -184,6 +184,30 @@ private slots:
     }
 
     // Every page of the sources' manual folder, compressed whole.
+    // Software centres learn the commands from the metainfo; the manual page names the
+    // interfaces a script may read.
+    void everyInstalledCommandAndInterfaceIsNamed() {
+        QFile metainfo(Staged("share/metainfo/" APP_ID ".metainfo.xml"));
+        QVERIFY(metainfo.open(QIODevice::ReadOnly));
+        const QString provided = QString::fromUtf8(metainfo.readAll());
+        const QStringList commands =
+            QDir(Staged("bin")).entryList({QStringLiteral("*")}, QDir::Files | QDir::Executable);
+        int named = 0;
+        for (const QString &command : commands) {
+            if (command == QLatin1String("chooser_probe"))
+                continue; // this suite's own, copied in
+            QVERIFY2(provided.contains("<binary>" + command + "</binary>"), qPrintable(command));
+            ++named;
+        }
+        QVERIFY(named >= 3);
+        const QString page = QString::fromUtf8(Gunzipped(Staged("share/man/man1/ampelio.1.gz")));
+        const QStringList interfaces =
+            QDir(Staged("share/dbus-1/interfaces")).entryList(QDir::Files);
+        QVERIFY(!interfaces.isEmpty());
+        for (const QString &interface : interfaces)
+            QVERIFY2(page.contains(interface), qPrintable(interface));
+    }
+
     void everyManualPageIsInstalledCompressed() {
         const QStringList pages =
             QDir(SOURCE_DIR "/resources/man").entryList({QStringLiteral("*.1")}, QDir::Files);
