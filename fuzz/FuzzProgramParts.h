@@ -7,7 +7,6 @@
 
 class SilentMainWindow : public MainWindowServices {
 public:
-    QString portText = QStringLiteral("Com1");
     QString ddeReply;
 
     void ShowStatus(const QString &) override {}
@@ -16,7 +15,6 @@ public:
     void SetDdeReply(const QString &text) override { ddeReply = text; }
     void LockMainControls() override {}
     void UnlockMainControls() override {}
-    QString PortText() const override { return portText; }
 };
 
 // Answers every question with Yes (or OK), every input box with its default.

@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     AnsweringPrompts prompts;
     DdeState dde;
     Protocol protocol(serial, window, prompts, dde);
+    protocol.SetPort(QStringLiteral("Com1"));
     ReadingInterpreter reading;
     OneShotControls controls;
     AcquisitionState state;

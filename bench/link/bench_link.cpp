@@ -32,7 +32,6 @@ public:
     void SetDdeReply(const QString &) override {}
     void LockMainControls() override {}
     void UnlockMainControls() override {}
-    QString PortText() const override { return {}; }
 };
 
 class NoPrompts : public Prompts {

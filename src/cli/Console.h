@@ -14,7 +14,7 @@
 
 class Console : public MainWindowServices {
 public:
-    explicit Console(const QString &portText);
+    Console();
 
     // Status lines show in place on the terminal, below the output's lines; only when standard
     // output is a terminal.
@@ -35,14 +35,12 @@ public:
     void SetDdeReply(const QString &) override {}
     void LockMainControls() override {}
     void UnlockMainControls() override {}
-    QString PortText() const override { return m_portText; }
 
 private:
     bool Handed(PipeBacklog::Result result);
     void DrawStatus();
     void EraseStatus();
 
-    QString m_portText;
     bool m_statusDisplay = false;
     QString m_status;
     // Set when standard output is a pipe: the lines its reader has not taken yet.

@@ -1,5 +1,5 @@
 // What the instrument link and the acquisition need of the main window: its status area, the
-// DDE item writer, the locking of the entry controls and the chosen port name.
+// DDE item writer and the locking of the entry controls.
 #pragma once
 
 #include <QString>
@@ -19,6 +19,4 @@ public:
     virtual void SetDdeReply(const QString &text) = 0;
     virtual void LockMainControls() = 0;
     virtual void UnlockMainControls() = 0;
-    // The current text of the port list ComboComx, as chosen or typed.
-    virtual QString PortText() const = 0;
 };

@@ -46,7 +46,7 @@ bool InstrumentService::Register(const QDBusConnection &bus) {
 }
 
 QString InstrumentService::Device() const {
-    return m_serial.DevicePath(DeviceNameOf(m_window.PortText()));
+    return m_serial.DevicePath(DeviceNameOf(m_protocol.Port()));
 }
 
 double InstrumentService::Measure(QString &unit, QString &reading, bool &overload, QString &time) {
@@ -163,7 +163,7 @@ ClientSessionOutcome InstrumentService::RunClientCommand(const std::function<boo
 }
 
 void InstrumentService::Refuse(ClientSessionOutcome outcome) {
-    const QString port = m_window.PortText();
+    const QString &port = m_protocol.Port();
     switch (outcome) {
     case ClientSessionOutcome::PortUnavailable:
         sendErrorReply(BusNames::PortUnavailableError(),

@@ -121,9 +121,8 @@ qint16 Protocol::DetectInstrument() {
 }
 
 qint16 Protocol::OpenAndDetect() {
-    const QString port = m_window.PortText();
-    m_window.ShowStatus(QStringLiteral("Opening ") + port + QStringLiteral(" in progress..."));
-    const QString deviceName = DeviceNameOf(port);
+    m_window.ShowStatus(QStringLiteral("Opening ") + m_port + QStringLiteral(" in progress..."));
+    const QString deviceName = DeviceNameOf(m_port);
     InstrumentPresent = 0;
     OpenResult = m_serial.OpenComPort(deviceName);
     if (OpenResult != 0) {

@@ -45,8 +45,11 @@ public:
     qint16 QueryMeasure(QString &reading);
     // "I?": 1 = the reply contains "KV5270"; 0 = another reply; 2 = no complete reply.
     qint16 DetectInstrument();
-    // Opens the port chosen on the main window and detects the instrument. 1 = open and found;
-    // 0 = the port is closed.
+    // The port name that the next opening opens, as the user chose or typed it ("Com1",
+    // "/dev/ttyUSB0"); the front end tells it whenever it changes.
+    void SetPort(const QString &port) { m_port = port; }
+    const QString &Port() const { return m_port; }
+    // Opens the port and detects the instrument. 1 = open and found; 0 = the port is closed.
     qint16 OpenAndDetect();
 
     RS232 &Serial() { return m_serial; }
@@ -69,6 +72,7 @@ private:
     Prompts &m_prompts;
     const DdeState &m_dde;
     const ConnectionDoctor *m_doctor = nullptr;
+    QString m_port;
     // Replies dropped since the port was opened.
     int m_droppedReplies = 0;
 };

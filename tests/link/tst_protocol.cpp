@@ -53,7 +53,6 @@ void ProtocolTest::init() {
     m_system = LineErrorPortSystem();
     m_serial = std::make_unique<RS232>(m_system);
     m_window = RecordingMainWindow();
-    m_window.portText = m_simulator->TerminalPath();
     m_prompts = ScriptedPrompts();
     m_system.prompts = &m_prompts;
     m_statusLinesAtBox.clear();
@@ -62,6 +61,7 @@ void ProtocolTest::init() {
     };
     m_dde = DdeState();
     m_protocol = std::make_unique<Protocol>(*m_serial, m_window, m_prompts, m_dde);
+    m_protocol->SetPort(m_simulator->TerminalPath());
 }
 
 void ProtocolTest::cleanup() {
@@ -126,10 +126,10 @@ void ProtocolTest::openAndDetect() {
         m_system.InjectAt(2, LineErrorFrame); // the send checks once, then the reply
         break;
     case Far::Missing:
-        m_window.portText = QStringLiteral("/dev/no-such-port");
+        m_protocol->SetPort(QStringLiteral("/dev/no-such-port"));
         break;
     case Far::NotATerminal:
-        m_window.portText = plainFile.fileName();
+        m_protocol->SetPort(plainFile.fileName());
         break;
     }
     m_dde.DdeActive = ddeActive;
@@ -138,9 +138,9 @@ void ProtocolTest::openAndDetect() {
     QCOMPARE(m_protocol->OpenAndDetect(), result);
 
     const QString opening =
-        QStringLiteral("Opening ") + m_window.portText + QStringLiteral(" in progress...");
+        QStringLiteral("Opening ") + m_protocol->Port() + QStringLiteral(" in progress...");
     if (lastLines.last() == QLatin1String("Failed opening "))
-        lastLines.last() += m_window.portText + QLatin1Char(':');
+        lastLines.last() += m_protocol->Port() + QLatin1Char(':');
     QCOMPARE(m_window.status, QStringList{opening} + lastLines);
     QCOMPARE(m_prompts.Messages(), boxes);
     for (const int linesAtBox : std::as_const(m_statusLinesAtBox))

@@ -67,10 +67,10 @@ QString ReplyPropertyTest::Round(quint32 seed) {
     RS232 serial(system);
     serial.SetReplyTimeoutMs(PropertyRounds::ReplyTimeoutMs);
     RecordingMainWindow window;
-    window.portText = simulator.TerminalPath();
     ScriptedPrompts prompts;
     DdeState dde;
     Protocol link(serial, window, prompts, dde);
+    link.SetPort(simulator.TerminalPath());
     QRandomGenerator plan(seed);
     QStringList journal;
     QString broken;

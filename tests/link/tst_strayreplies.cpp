@@ -99,11 +99,11 @@ void StrayRepliesTest::init() {
     m_serial = std::make_unique<RS232>(m_system);
     m_serial->SetReplyTimeoutMs(TimeoutMs);
     m_window = RecordingMainWindow();
-    m_window.portText = m_simulator->TerminalPath();
     m_prompts = ScriptedPrompts();
     m_system.prompts = &m_prompts;
     m_dde = DdeState();
     m_protocol = std::make_unique<Protocol>(*m_serial, m_window, m_prompts, m_dde);
+    m_protocol->SetPort(m_simulator->TerminalPath());
 }
 
 void StrayRepliesTest::cleanup() {

@@ -7,7 +7,6 @@
 
 class RecordingMainWindow : public MainWindowServices {
 public:
-    QString portText = QStringLiteral("Com1");
     QStringList status;     // lines since the last clearing
     QStringList ddeReplies; // every text written into the DDE item
     int repaints = 0;
@@ -19,5 +18,4 @@ public:
     void SetDdeReply(const QString &text) override { ddeReplies << text; }
     void LockMainControls() override { locked = true; }
     void UnlockMainControls() override { locked = false; }
-    QString PortText() const override { return portText; }
 };

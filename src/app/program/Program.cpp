@@ -5,6 +5,8 @@
 #include "common/NumberText.h"
 #include "storage/ChooserFolder.h"
 
+#include <QComboBox>
+
 #include <cstdio>
 
 Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces &places)
@@ -30,18 +32,21 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_store(m_mainForm, m_prompts, m_acqState, m_storeFolder)
     , m_recorder(Recorder::DefaultFolder(), m_listReadings,
                  [this](const QString &text) { RecordingStatus(text); })
-    , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_protocol, m_acqState)
+    , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_protocol, m_acqState)
     , m_ddeCommand(m_mainForm, m_mainForm, m_protocol, m_serial, m_acquisition, m_ddeState)
     , m_ddeService(m_mainForm)
     , m_instrumentService(m_mainForm, m_mainForm, m_acquisition, m_protocol, m_serial, m_ddeState,
                           m_doctor)
     , m_exitSequence(
-          m_mainForm, m_mainForm, m_acquisition, m_acqState, m_validation,
+          m_mainForm, m_acquisition, m_acqState, m_validation,
           [this] { return StoreList(m_store, m_recorder, m_mainForm.Status()); }, m_parameters,
           m_protocol, m_serial, m_prompts) {
     m_serial.UseAssignments(&m_portAssignments);
     m_serial.SetReplyTimeoutMs(RS232::ReplyTimeoutMsFromEnvironment());
     m_protocol.UseDoctor(&m_doctor);
+    // The link opens the port list's text as chosen or typed, whatever changed it.
+    QObject::connect(&m_mainForm.PortList(), &QComboBox::currentTextChanged, &m_mainForm,
+                     [this](const QString &port) { m_protocol.SetPort(port); });
     m_ddeCommand.SetStarting(true);
     ConnectAcquisition();
     ConnectControlPanel(m_mainForm, m_controlPanel);

@@ -6,7 +6,6 @@
 #include "acquisition/AcquisitionState.h"
 #include "acquisition/AcquisitionView.h"
 #include "acquisition/ReadingObserver.h"
-#include "common/MainWindowServices.h"
 #include "link/Protocol.h"
 #include "record/ListReadings.h"
 #include "record/Recorder.h"
@@ -19,8 +18,7 @@ class ReadingInterpreter;
 class ReadingRecorder : public ReadingObserver {
 public:
     ReadingRecorder(Recorder &recorder, ListReadings &list, AcquisitionView &view,
-                    MainWindowServices &window, const Protocol &protocol,
-                    const AcquisitionState &state);
+                    const Protocol &protocol, const AcquisitionState &state);
 
     void ReadingTaken(const TakenReading &taken) override;
     void ListCleared();
@@ -35,7 +33,6 @@ private:
     Recorder &m_recorder;
     ListReadings &m_list;
     AcquisitionView &m_view;
-    MainWindowServices &m_window;
     const Protocol &m_protocol;
     const AcquisitionState &m_state;
     // When the running series' first reading was taken.

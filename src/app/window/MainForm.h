@@ -68,7 +68,6 @@ public:
     void SetDdeReply(const QString &text) override;
     void LockMainControls() override;
     void UnlockMainControls() override;
-    QString PortText() const override;
 
     // AcquisitionView
     QString EntryText(EntryBox box) const override;

@@ -56,10 +56,6 @@ void MainForm::UnlockMainControls() {
     m_controlLock->Unlock();
 }
 
-QString MainForm::PortText() const {
-    return m_comboComx->currentText();
-}
-
 QLineEdit *MainForm::Entry(EntryBox box) const {
     switch (box) {
     case EntryBox::Max:
