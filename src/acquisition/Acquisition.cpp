@@ -31,10 +31,12 @@ private:
 
 } // namespace
 
-Acquisition::Acquisition(AcquisitionView &view, MainWindowServices &window, Protocol &protocol,
-                         RS232 &serial, ReadingInterpreter &reading, EntryValidation &validation,
-                         Prompts &prompts, const DdeState &dde, AcquisitionState &state)
+Acquisition::Acquisition(AcquisitionView &view, StatusSink &status, WindowServices &window,
+                         Protocol &protocol, RS232 &serial, ReadingInterpreter &reading,
+                         EntryValidation &validation, Prompts &prompts, const DdeState &dde,
+                         AcquisitionState &state)
     : m_view(view)
+    , m_status(status)
     , m_window(window)
     , m_protocol(protocol)
     , m_serial(serial)
@@ -61,13 +63,13 @@ void Acquisition::StartStopSeries() {
         StopSeries();
         return;
     }
-    m_window.ClearStatus();
+    m_status.ClearStatus();
     if (m_protocol.OpenAndDetect() != 1)
         return;
 
     const auto giveUp = [this](EntryBox box) {
         m_serial.CloseComPort();
-        m_window.ShowReady();
+        m_status.ShowReady();
         m_view.FocusEntry(box);
     };
     if (m_validation.ValidateCount() != -1) {
@@ -96,7 +98,7 @@ void Acquisition::StartStopSeries() {
                              QStringLiteral("Starting measurements"),
                              EraseCurrentSet) == PromptAnswer::Cancel) {
         m_state.AcqRunning = 0;
-        m_window.ShowReady();
+        m_status.ShowReady();
         m_serial.CloseComPort();
         return;
     }
@@ -104,7 +106,7 @@ void Acquisition::StartStopSeries() {
     m_state.AcqRunning = -1;
     m_window.LockMainControls();
     m_view.SetRunCaption(QStringLiteral("Stop measures"));
-    m_window.ShowStatus(QStringLiteral("Acquisition in progress.."));
+    m_status.ShowStatus(QStringLiteral("Acquisition in progress.."));
     m_state.MeasureIndex = 0;
 
     // Both texts passed CheckNumeric, which accepts only texts that fit single precision.
@@ -194,13 +196,13 @@ void Acquisition::StopSeries() {
     m_state.AcqRunning = 0;
     m_view.SetRunCaption(QStringLiteral("Start measures"));
     m_window.UnlockMainControls();
-    m_window.ShowStatus(QStringLiteral("Acquisition is over"));
-    m_window.ShowReady();
+    m_status.ShowStatus(QStringLiteral("Acquisition is over"));
+    m_status.ShowReady();
     m_serial.CloseComPort();
 }
 
 void Acquisition::OneShotMeasure() {
-    m_window.ClearStatus();
+    m_status.ClearStatus();
     // One more line would need a sequence number beyond 16 bits: nothing is measured and the
     // port is left alone, so a running series keeps it.
     if (m_view.ListCount() >= MaxListLines) {
@@ -211,7 +213,7 @@ void Acquisition::OneShotMeasure() {
                                  QStringLiteral("The measurement list is full (32767 lines): "
                                                 "store it, then delete the current set to "
                                                 "take new measurements."));
-        m_window.ShowReady();
+        m_status.ShowReady();
         return;
     }
     if (m_protocol.OpenAndDetect() != 1) {
@@ -220,7 +222,7 @@ void Acquisition::OneShotMeasure() {
         return;
     }
     m_window.LockMainControls();
-    m_window.ShowStatus(QStringLiteral("Acquisition in progress.."));
+    m_status.ShowStatus(QStringLiteral("Acquisition in progress.."));
 
     QString reading;
     if (m_protocol.QueryMeasure(reading) == 1) {
@@ -281,13 +283,13 @@ void Acquisition::ReportLostConnection() {
     // A line error ends a reading without a message; when the line itself is gone (adapter
     // unplugged, far end closed), the closing lines must not read as if all went well.
     if (m_protocol.LastLineErrors & LineErrorIo)
-        m_window.ShowStatus(QStringLiteral("Connection to the instrument lost"));
+        m_status.ShowStatus(QStringLiteral("Connection to the instrument lost"));
 }
 
 void Acquisition::ReportNotAReading(const QString &reading) {
     // The list keeps its value text; the status area says that no measurement stands behind it.
     if (ReadingInterpreter::FormOf(reading) == ReadingForm::NotAReading)
-        m_window.ShowStatus(NotAReadingLine(reading));
+        m_status.ShowStatus(NotAReadingLine(reading));
 }
 
 void Acquisition::ScheduleSlot(int slot) {

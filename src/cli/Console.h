@@ -1,18 +1,18 @@
-// The command line's side of what the link needs of a window, and its output: the link's status
+// The command line's status sink and its output: the link's status
 // lines go to a one-line display when standard output is a terminal (nowhere otherwise), the
 // output's lines to standard output, complaints to standard error. Standard output that is a
 // pipe takes the lines as its reader comes for them, never holding the program up.
 #pragma once
 
 #include "cli/PipeBacklog.h"
-#include "common/MainWindowServices.h"
+#include "common/StatusSink.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
 
-class Console : public MainWindowServices {
+class Console : public StatusSink {
 public:
     Console();
 
@@ -28,13 +28,9 @@ public:
     // for a pipe's reader to take the last lines; false when it did not.
     bool Finish();
 
-    // MainWindowServices
+    // StatusSink
     void ShowStatus(const QString &text) override;
     void ClearStatus() override;
-    void RepaintNow() override {}
-    void SetDdeReply(const QString &) override {}
-    void LockMainControls() override {}
-    void UnlockMainControls() override {}
 
 private:
     bool Handed(PipeBacklog::Result result);

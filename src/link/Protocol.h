@@ -3,8 +3,8 @@
 // transaction, which never takes a reply as the answer to a command it does not answer.
 #pragma once
 
-#include "common/MainWindowServices.h"
 #include "common/Prompts.h"
+#include "common/StatusSink.h"
 #include "link/ConnectionDoctor.h"
 #include "link/DdeState.h"
 #include "link/RS232.h"
@@ -14,7 +14,7 @@
 
 class Protocol : private LinkWatcher {
 public:
-    Protocol(RS232 &serial, MainWindowServices &window, Prompts &prompts, const DdeState &dde);
+    Protocol(RS232 &serial, StatusSink &status, Prompts &prompts, const DdeState &dde);
     ~Protocol() override;
     Protocol(const Protocol &) = delete;
     Protocol &operator=(const Protocol &) = delete;
@@ -68,7 +68,7 @@ private:
     void PortClosed() override;
 
     RS232 &m_serial;
-    MainWindowServices &m_window;
+    StatusSink &m_status;
     Prompts &m_prompts;
     const DdeState &m_dde;
     const ConnectionDoctor *m_doctor = nullptr;

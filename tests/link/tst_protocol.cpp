@@ -2,7 +2,7 @@
 // pseudo-terminal: status lines, message boxes (none during a DDE command) and the flags.
 #include "Kv5270Simulator.h"
 #include "LineErrorPortSystem.h"
-#include "RecordingMainWindow.h"
+#include "RecordingStatus.h"
 #include "ScriptedPrompts.h"
 #include "ShortReplyTimeout.h"
 #include "link/Protocol.h"
@@ -38,7 +38,7 @@ private:
     std::unique_ptr<Kv5270Simulator> m_simulator;
     LineErrorPortSystem m_system;
     std::unique_ptr<RS232> m_serial;
-    RecordingMainWindow m_window;
+    RecordingStatus m_window;
     ScriptedPrompts m_prompts;
     DdeState m_dde;
     std::unique_ptr<Protocol> m_protocol;
@@ -52,7 +52,7 @@ void ProtocolTest::init() {
     QVERIFY2(m_simulator->Start(), qPrintable(m_simulator->ErrorString()));
     m_system = LineErrorPortSystem();
     m_serial = std::make_unique<RS232>(m_system);
-    m_window = RecordingMainWindow();
+    m_window = RecordingStatus();
     m_prompts = ScriptedPrompts();
     m_system.prompts = &m_prompts;
     m_statusLinesAtBox.clear();
