@@ -53,15 +53,18 @@ public:
     QTimer &TimerAcq() override { return timer; }
 };
 
-// The window's services as a DDE command uses them: the item's reply and the controls' lock.
+// The window's services as a DDE command uses them: the item's reply, the controls' lock and
+// the beep, which only a series' threshold asks for.
 class ReplyingWindow : public WindowServices {
 public:
     QString ddeReply;
     bool locked = false;
+    int beeps = 0;
 
     void SetDdeReply(const QString &text) override { ddeReply = text; }
     void LockMainControls() override { locked = true; }
     void UnlockMainControls() override { locked = false; }
+    void Beep() override { ++beeps; }
 };
 
 // Keeps every command line that reaches the port.
@@ -106,9 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     DdeCommand command(item, status, window, protocol, serial, acquisition, dde);
     command.HandleDdeCommand();
 
-    // A command line is the command and its CR; the window's controls are never left locked.
-    if (window.ddeReply.isEmpty() || window.locked || prompts.boxes != 0 || dde.DdeActive != 0 ||
-        serial.ComHandle >= 0 || port.longestLine > RS232::MaxCommandLength + 1)
+    // A command line is the command and its CR; the window's controls are never left locked and
+    // a one-shot never beeps.
+    if (window.ddeReply.isEmpty() || window.locked || window.beeps != 0 || prompts.boxes != 0 ||
+        dde.DdeActive != 0 || serial.ComHandle >= 0 ||
+        port.longestLine > RS232::MaxCommandLength + 1)
         std::abort();
     return 0;
 }

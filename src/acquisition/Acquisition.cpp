@@ -5,7 +5,6 @@
 #include "common/ThresholdMark.h"
 #include "link/LineErrors.h"
 
-#include <QApplication>
 #include <QTimer>
 
 namespace {
@@ -169,7 +168,7 @@ void Acquisition::AcquisitionTick() {
 
     if (!mark.isEmpty() && m_view.ActionIndex() == 1) {
         m_view.TimerAcq().stop();
-        QApplication::beep();
+        m_window.Beep();
         const PromptAnswer answer = m_prompts.MessageBox(
             PromptIcon::Warning, PromptButtons::OkCancel, QStringLiteral("Measurements thresholds"),
             QStringLiteral("Minimum or maximum value overflow."));

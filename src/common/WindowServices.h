@@ -1,5 +1,5 @@
-// What the modules need of the main window besides its status lines: the DDE item's replies and
-// the locking of the entry controls while a measurement holds the port.
+// What the modules need of the main window besides its status lines: the DDE item's replies, the
+// locking of the entry controls while a measurement holds the port, and the system's beep.
 #pragma once
 
 #include <QString>
@@ -12,4 +12,6 @@ public:
     virtual void SetDdeReply(const QString &text) = 0;
     virtual void LockMainControls() = 0;
     virtual void UnlockMainControls() = 0;
+    // Calls the user to a question that stops a series.
+    virtual void Beep() = 0;
 };

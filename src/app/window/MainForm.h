@@ -72,6 +72,7 @@ public:
     void SetDdeReply(const QString &text) override;
     void LockMainControls() override;
     void UnlockMainControls() override;
+    void Beep() override;
 
     // AcquisitionView
     QString EntryText(EntryBox box) const override;

@@ -7,6 +7,7 @@
 #include "app/window/TypingLimit.h"
 #include "common/FormLayout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -54,6 +55,10 @@ void MainForm::LockMainControls() {
 
 void MainForm::UnlockMainControls() {
     m_controlLock->Unlock();
+}
+
+void MainForm::Beep() {
+    QApplication::beep();
 }
 
 QLineEdit *MainForm::Entry(EntryBox box) const {
