@@ -1,22 +1,14 @@
 // Stand-ins for what the program's modules need around them while a fuzz target drives one
-// parser: a main window that shows nothing and prompts that answer at once.
+// parser: a status area that shows nothing and prompts that answer at once.
 #pragma once
 
-#include "common/MainWindowServices.h"
 #include "common/Prompts.h"
+#include "common/StatusSink.h"
 
-class SilentMainWindow : public MainWindowServices {
+class SilentStatus : public StatusSink {
 public:
-    QString portText = QStringLiteral("Com1");
-    QString ddeReply;
-
     void ShowStatus(const QString &) override {}
     void ClearStatus() override {}
-    void RepaintNow() override {}
-    void SetDdeReply(const QString &text) override { ddeReply = text; }
-    void LockMainControls() override {}
-    void UnlockMainControls() override {}
-    QString PortText() const override { return portText; }
 };
 
 // Answers every question with Yes (or OK), every input box with its default.

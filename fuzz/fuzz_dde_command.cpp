@@ -53,6 +53,20 @@ public:
     QTimer &TimerAcq() override { return timer; }
 };
 
+// The window's services as a DDE command uses them: the item's reply, the controls' lock and
+// the beep, which only a series' threshold asks for.
+class ReplyingWindow : public WindowServices {
+public:
+    QString ddeReply;
+    bool locked = false;
+    int beeps = 0;
+
+    void SetDdeReply(const QString &text) override { ddeReply = text; }
+    void LockMainControls() override { locked = true; }
+    void UnlockMainControls() override { locked = false; }
+    void Beep() override { ++beeps; }
+};
+
 // Keeps every command line that reaches the port.
 class WatchedPort : public MemoryPortSystem {
 public:
@@ -80,22 +94,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     WatchedPort port(end < 0 ? QByteArray() : input.mid(end + 1));
 
     RS232 serial(port);
-    SilentMainWindow window;
+    SilentStatus status;
+    ReplyingWindow window;
     AnsweringPrompts prompts;
     DdeState dde;
-    Protocol protocol(serial, window, prompts, dde);
+    Protocol protocol(serial, status, prompts, dde);
+    protocol.SetPort(QStringLiteral("Com1"));
     ReadingInterpreter reading;
     OneShotControls controls;
     AcquisitionState state;
     EntryValidation validation(controls, prompts, state);
-    Acquisition acquisition(controls, window, protocol, serial, reading, validation, prompts, dde,
-                            state);
-    DdeCommand command(item, window, protocol, serial, acquisition, dde);
+    Acquisition acquisition(controls, status, window, protocol, serial, reading, validation,
+                            prompts, dde, state);
+    DdeCommand command(item, status, window, protocol, serial, acquisition, dde);
     command.HandleDdeCommand();
 
-    // A command line is the command and its CR.
-    if (window.ddeReply.isEmpty() || prompts.boxes != 0 || dde.DdeActive != 0 ||
-        serial.ComHandle >= 0 || port.longestLine > RS232::MaxCommandLength + 1)
+    // A command line is the command and its CR; the window's controls are never left locked and
+    // a one-shot never beeps.
+    if (window.ddeReply.isEmpty() || window.locked || window.beeps != 0 || prompts.boxes != 0 ||
+        dde.DdeActive != 0 || serial.ComHandle >= 0 ||
+        port.longestLine > RS232::MaxCommandLength + 1)
         std::abort();
     return 0;
 }

@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     RS232 serial(port);
-    SilentMainWindow window;
+    SilentStatus status;
     AnsweringPrompts prompts;
     DdeState dde;
     dde.DdeActive = -1;
-    Protocol protocol(serial, window, prompts, dde);
+    Protocol protocol(serial, status, prompts, dde);
     Check(serial.OpenComPort(DeviceName) == 0);
     const auto deadline = std::chrono::milliseconds(RS232::ReplyTimeoutMs);
     for (size_t step = 0; step < steps; ++step) {

@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     RS232 serial(port);
     if (serial.OpenComPort(QStringLiteral("/dev/fuzz:")) != 0)
         std::abort();
-    SilentMainWindow window;
+    SilentStatus status;
     AnsweringPrompts prompts;
     DdeState dde;
-    Protocol protocol(serial, window, prompts, dde);
+    Protocol protocol(serial, status, prompts, dde);
     InstrumentState state(protocol);
     const qint16 whole = state.ReadInstrumentState();
 

@@ -23,16 +23,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int Transactions = 50;
 
-// No window and nobody to answer: the transactions alone.
-class NoWindow : public MainWindowServices {
+// No status area and nobody to answer: the transactions alone.
+class NoStatus : public StatusSink {
 public:
     void ShowStatus(const QString &) override {}
     void ClearStatus() override {}
-    void RepaintNow() override {}
-    void SetDdeReply(const QString &) override {}
-    void LockMainControls() override {}
-    void UnlockMainControls() override {}
-    QString PortText() const override { return {}; }
 };
 
 class NoPrompts : public Prompts {
@@ -69,10 +64,10 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     std::printf("simulator on %s, 4800 baud pacing\n", qPrintable(simulator.TerminalPath()));
-    NoWindow window;
+    NoStatus status;
     NoPrompts prompts;
     DdeState dde;
-    Protocol protocol(serial, window, prompts, dde);
+    Protocol protocol(serial, status, prompts, dde);
 
     const QString command = QStringLiteral("S?");
     QList<double> ratios;

@@ -5,7 +5,6 @@
 #include "common/ThresholdMark.h"
 #include "link/LineErrors.h"
 
-#include <QApplication>
 #include <QTimer>
 
 namespace {
@@ -31,10 +30,12 @@ private:
 
 } // namespace
 
-Acquisition::Acquisition(AcquisitionView &view, MainWindowServices &window, Protocol &protocol,
-                         RS232 &serial, ReadingInterpreter &reading, EntryValidation &validation,
-                         Prompts &prompts, const DdeState &dde, AcquisitionState &state)
+Acquisition::Acquisition(AcquisitionView &view, StatusSink &status, WindowServices &window,
+                         Protocol &protocol, RS232 &serial, ReadingInterpreter &reading,
+                         EntryValidation &validation, Prompts &prompts, const DdeState &dde,
+                         AcquisitionState &state)
     : m_view(view)
+    , m_status(status)
     , m_window(window)
     , m_protocol(protocol)
     , m_serial(serial)
@@ -61,13 +62,13 @@ void Acquisition::StartStopSeries() {
         StopSeries();
         return;
     }
-    m_window.ClearStatus();
+    m_status.ClearStatus();
     if (m_protocol.OpenAndDetect() != 1)
         return;
 
     const auto giveUp = [this](EntryBox box) {
         m_serial.CloseComPort();
-        m_window.ShowReady();
+        m_status.ShowReady();
         m_view.FocusEntry(box);
     };
     if (m_validation.ValidateCount() != -1) {
@@ -96,7 +97,7 @@ void Acquisition::StartStopSeries() {
                              QStringLiteral("Starting measurements"),
                              EraseCurrentSet) == PromptAnswer::Cancel) {
         m_state.AcqRunning = 0;
-        m_window.ShowReady();
+        m_status.ShowReady();
         m_serial.CloseComPort();
         return;
     }
@@ -104,7 +105,7 @@ void Acquisition::StartStopSeries() {
     m_state.AcqRunning = -1;
     m_window.LockMainControls();
     m_view.SetRunCaption(QStringLiteral("Stop measures"));
-    m_window.ShowStatus(QStringLiteral("Acquisition in progress.."));
+    m_status.ShowStatus(QStringLiteral("Acquisition in progress.."));
     m_state.MeasureIndex = 0;
 
     // Both texts passed CheckNumeric, which accepts only texts that fit single precision.
@@ -167,7 +168,7 @@ void Acquisition::AcquisitionTick() {
 
     if (!mark.isEmpty() && m_view.ActionIndex() == 1) {
         m_view.TimerAcq().stop();
-        QApplication::beep();
+        m_window.Beep();
         const PromptAnswer answer = m_prompts.MessageBox(
             PromptIcon::Warning, PromptButtons::OkCancel, QStringLiteral("Measurements thresholds"),
             QStringLiteral("Minimum or maximum value overflow."));
@@ -194,13 +195,13 @@ void Acquisition::StopSeries() {
     m_state.AcqRunning = 0;
     m_view.SetRunCaption(QStringLiteral("Start measures"));
     m_window.UnlockMainControls();
-    m_window.ShowStatus(QStringLiteral("Acquisition is over"));
-    m_window.ShowReady();
+    m_status.ShowStatus(QStringLiteral("Acquisition is over"));
+    m_status.ShowReady();
     m_serial.CloseComPort();
 }
 
 std::optional<TakenReading> Acquisition::OneShotMeasure() {
-    m_window.ClearStatus();
+    m_status.ClearStatus();
     // One more line would need a sequence number beyond 16 bits: nothing is measured and the
     // port is left alone, so a running series keeps it.
     if (m_view.ListCount() >= MaxListLines) {
@@ -211,7 +212,7 @@ std::optional<TakenReading> Acquisition::OneShotMeasure() {
                                  QStringLiteral("The measurement list is full (32767 lines): "
                                                 "store it, then delete the current set to "
                                                 "take new measurements."));
-        m_window.ShowReady();
+        m_status.ShowReady();
         return std::nullopt;
     }
     if (m_protocol.OpenAndDetect() != 1) {
@@ -220,7 +221,7 @@ std::optional<TakenReading> Acquisition::OneShotMeasure() {
         return std::nullopt;
     }
     m_window.LockMainControls();
-    m_window.ShowStatus(QStringLiteral("Acquisition in progress.."));
+    m_status.ShowStatus(QStringLiteral("Acquisition in progress.."));
 
     QString reading;
     std::optional<TakenReading> taken;
@@ -283,13 +284,13 @@ void Acquisition::ReportLostConnection() {
     // A line error ends a reading without a message; when the line itself is gone (adapter
     // unplugged, far end closed), the closing lines must not read as if all went well.
     if (m_protocol.LastLineErrors & LineErrorIo)
-        m_window.ShowStatus(QStringLiteral("Connection to the instrument lost"));
+        m_status.ShowStatus(QStringLiteral("Connection to the instrument lost"));
 }
 
 void Acquisition::ReportNotAReading(const QString &reading) {
     // The list keeps its value text; the status area says that no measurement stands behind it.
     if (ReadingInterpreter::FormOf(reading) == ReadingForm::NotAReading)
-        m_window.ShowStatus(NotAReadingLine(reading));
+        m_status.ShowStatus(NotAReadingLine(reading));
 }
 
 void Acquisition::ScheduleSlot(int slot) {

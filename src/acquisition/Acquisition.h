@@ -7,9 +7,10 @@
 #include "acquisition/AcquisitionView.h"
 #include "acquisition/EntryValidation.h"
 #include "acquisition/ReadingObserver.h"
-#include "common/MainWindowServices.h"
 #include "common/Prompts.h"
 #include "common/SeriesPacing.h"
+#include "common/StatusSink.h"
+#include "common/WindowServices.h"
 #include "link/DdeState.h"
 #include "link/Protocol.h"
 #include "link/RS232.h"
@@ -22,9 +23,10 @@
 
 class Acquisition {
 public:
-    Acquisition(AcquisitionView &view, MainWindowServices &window, Protocol &protocol,
-                RS232 &serial, ReadingInterpreter &reading, EntryValidation &validation,
-                Prompts &prompts, const DdeState &dde, AcquisitionState &state);
+    Acquisition(AcquisitionView &view, StatusSink &status, WindowServices &window,
+                Protocol &protocol, RS232 &serial, ReadingInterpreter &reading,
+                EntryValidation &validation, Prompts &prompts, const DdeState &dde,
+                AcquisitionState &state);
 
     // The list's line numbers are 16-bit: a one-shot adds nothing past this many lines.
     static constexpr int MaxListLines = 32767;
@@ -61,7 +63,8 @@ private:
                                const QString &mark);
 
     AcquisitionView &m_view;
-    MainWindowServices &m_window;
+    StatusSink &m_status;
+    WindowServices &m_window;
     Protocol &m_protocol;
     RS232 &m_serial;
     ReadingInterpreter &m_reading;

@@ -19,8 +19,7 @@ int TerminalWidth() {
 
 } // namespace
 
-Console::Console(const QString &portText)
-    : m_portText(portText) {
+Console::Console() {
     struct stat output {};
     if (::fstat(STDOUT_FILENO, &output) == 0 && S_ISFIFO(output.st_mode))
         m_pipe = std::make_unique<PipeBacklog>(STDOUT_FILENO);

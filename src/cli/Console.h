@@ -1,20 +1,20 @@
-// The command line's side of what the link needs of a window, and its output: the link's status
+// The command line's status sink and its output: the link's status
 // lines go to a one-line display when standard output is a terminal (nowhere otherwise), the
 // output's lines to standard output, complaints to standard error. Standard output that is a
 // pipe takes the lines as its reader comes for them, never holding the program up.
 #pragma once
 
 #include "cli/PipeBacklog.h"
-#include "common/MainWindowServices.h"
+#include "common/StatusSink.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
 
-class Console : public MainWindowServices {
+class Console : public StatusSink {
 public:
-    explicit Console(const QString &portText);
+    Console();
 
     // Status lines show in place on the terminal, below the output's lines; only when standard
     // output is a terminal.
@@ -28,21 +28,15 @@ public:
     // for a pipe's reader to take the last lines; false when it did not.
     bool Finish();
 
-    // MainWindowServices
+    // StatusSink
     void ShowStatus(const QString &text) override;
     void ClearStatus() override;
-    void RepaintNow() override {}
-    void SetDdeReply(const QString &) override {}
-    void LockMainControls() override {}
-    void UnlockMainControls() override {}
-    QString PortText() const override { return m_portText; }
 
 private:
     bool Handed(PipeBacklog::Result result);
     void DrawStatus();
     void EraseStatus();
 
-    QString m_portText;
     bool m_statusDisplay = false;
     QString m_status;
     // Set when standard output is a pipe: the lines its reader has not taken yet.

@@ -4,16 +4,17 @@
 #include "link/LinkFailure.h"
 #include "link/PortNames.h"
 
-DirectLink::DirectLink(Console &console, Prompts &prompts)
+DirectLink::DirectLink(Console &console, Prompts &prompts, const QString &port)
     : m_console(console)
     , m_doctor(&m_assignments)
     , m_protocol(m_serial, console, prompts, m_dde) {
+    m_protocol.SetPort(port);
     m_serial.UseAssignments(&m_assignments);
     m_serial.SetReplyTimeoutMs(RS232::ReplyTimeoutMsFromEnvironment());
 }
 
 QString DirectLink::Device() const {
-    return m_serial.DevicePath(DeviceNameOf(m_console.PortText()));
+    return m_serial.DevicePath(DeviceNameOf(m_protocol.Port()));
 }
 
 int DirectLink::Open(bool quiet) {
@@ -23,7 +24,7 @@ int DirectLink::Open(bool quiet) {
     m_dde.DdeActive = 0;
     if (found == 1)
         return ExitDone;
-    const QString port = m_console.PortText();
+    const QString &port = m_protocol.Port();
     if (m_protocol.OpenResult != 0) {
         if (!quiet)
             m_console.Complain(DescribeUnopenedPort(m_doctor, port, Device()));

@@ -18,7 +18,8 @@ class Prompts;
 
 class DirectLink {
 public:
-    DirectLink(Console &console, Prompts &prompts);
+    // port: the port name as the user gave it ("Com1", "/dev/ttyUSB0").
+    DirectLink(Console &console, Prompts &prompts, const QString &port);
 
     // The device that the port name opens.
     QString Device() const;

@@ -46,7 +46,7 @@ int Usable(Console &console, const QString &command, const QString &reply) {
 } // namespace
 
 int RunInstrumentCommand(const CliOptions &options, Console &console, Prompts &prompts) {
-    DirectLink direct(console, prompts);
+    DirectLink direct(console, prompts, options.port);
     WindowLink window(console);
     const bool throughWindow = window.Serves(direct.Device());
 

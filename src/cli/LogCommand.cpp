@@ -37,7 +37,7 @@ public:
     Log(const CliOptions &options, Console &console, Prompts &prompts)
         : m_options(options)
         , m_console(console)
-        , m_direct(console, prompts) {}
+        , m_direct(console, prompts, options.port) {}
 
     int Run();
 

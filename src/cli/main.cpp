@@ -36,7 +36,7 @@ int main(int argc, char *argv[]) {
     }
     const CliOptions &options = *parsed.options;
 
-    Console console(options.port);
+    Console console;
     CliPrompts prompts(console);
     int code = ExitDone;
     if (options.command == CliOptions::Command::Log) {

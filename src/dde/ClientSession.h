@@ -6,13 +6,13 @@
 
 #include <functional>
 
-class MainWindowServices;
 class Protocol;
 class RS232;
+class StatusSink;
 
 enum class ClientSessionOutcome { Done, PortUnavailable, NoInstrument, Failed };
 
 // work runs while the port is open and returns false when its transaction failed. After
 // PortUnavailable or NoInstrument the port is closed and nothing more is printed.
-ClientSessionOutcome RunClientSession(MainWindowServices &window, Protocol &protocol, RS232 &serial,
+ClientSessionOutcome RunClientSession(StatusSink &status, Protocol &protocol, RS232 &serial,
                                       const std::function<bool()> &work);

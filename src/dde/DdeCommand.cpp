@@ -26,9 +26,10 @@ QString UpperCaseForTheLine(const QString &text) {
 
 } // namespace
 
-DdeCommand::DdeCommand(DdeItem &item, MainWindowServices &window, Protocol &protocol, RS232 &serial,
-                       Acquisition &acquisition, DdeState &dde)
+DdeCommand::DdeCommand(DdeItem &item, StatusSink &status, WindowServices &window,
+                       Protocol &protocol, RS232 &serial, Acquisition &acquisition, DdeState &dde)
     : m_item(item)
+    , m_status(status)
     , m_window(window)
     , m_protocol(protocol)
     , m_serial(serial)
@@ -77,7 +78,7 @@ void DdeCommand::Carry(const QString &text, ClientBusy busy) {
     }
 
     // The reply goes into the item before the port closes and "Ready" is printed.
-    const ClientSessionOutcome outcome = RunClientSession(m_window, m_protocol, m_serial, [&] {
+    const ClientSessionOutcome outcome = RunClientSession(m_status, m_protocol, m_serial, [&] {
         QString reply;
         const bool replied = m_protocol.Transact(command, reply) == 1;
         if (!replied)

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "acquisition/Acquisition.h"
-#include "common/MainWindowServices.h"
+#include "common/StatusSink.h"
+#include "common/WindowServices.h"
 #include "dde/ClientAccess.h"
 #include "dde/DdeItem.h"
 #include "link/DdeState.h"
@@ -13,8 +14,8 @@
 
 class DdeCommand {
 public:
-    DdeCommand(DdeItem &item, MainWindowServices &window, Protocol &protocol, RS232 &serial,
-               Acquisition &acquisition, DdeState &dde);
+    DdeCommand(DdeItem &item, StatusSink &status, WindowServices &window, Protocol &protocol,
+               RS232 &serial, Acquisition &acquisition, DdeState &dde);
 
     // The Change of ZoneDDE when the program is not writing it: reads the item, carries the
     // command out and writes the reply.
@@ -35,7 +36,8 @@ private:
     void Reply(const QString &text) { m_window.SetDdeReply(text); }
 
     DdeItem &m_item;
-    MainWindowServices &m_window;
+    StatusSink &m_status;
+    WindowServices &m_window;
     Protocol &m_protocol;
     RS232 &m_serial;
     Acquisition &m_acquisition;

@@ -3,7 +3,7 @@
 #include "Instrument1Adaptor.h"
 #include "acquisition/Acquisition.h"
 #include "common/BusNames.h"
-#include "common/MainWindowServices.h"
+#include "common/StatusSink.h"
 #include "dde/ClientAccess.h"
 #include "link/CommandLine.h"
 #include "link/DdeState.h"
@@ -26,11 +26,11 @@ constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
 
-InstrumentService::InstrumentService(MainWindowServices &window, AcquisitionView &view,
+InstrumentService::InstrumentService(StatusSink &status, AcquisitionView &view,
                                      Acquisition &acquisition, Protocol &protocol, RS232 &serial,
                                      DdeState &dde, const ConnectionDoctor &doctor, QObject *parent)
     : QObject(parent)
-    , m_window(window)
+    , m_status(status)
     , m_view(view)
     , m_acquisition(acquisition)
     , m_protocol(protocol)
@@ -46,7 +46,7 @@ bool InstrumentService::Register(const QDBusConnection &bus) {
 }
 
 QString InstrumentService::Device() const {
-    return m_serial.DevicePath(DeviceNameOf(m_window.PortText()));
+    return m_serial.DevicePath(DeviceNameOf(m_protocol.Port()));
 }
 
 double InstrumentService::Measure(QString &unit, QString &reading, bool &overload, QString &time) {
@@ -157,11 +157,11 @@ bool InstrumentService::PortBusy() {
 
 ClientSessionOutcome InstrumentService::RunClientCommand(const std::function<bool()> &work) {
     const ClientCommandScope command(m_dde);
-    return RunClientSession(m_window, m_protocol, m_serial, work);
+    return RunClientSession(m_status, m_protocol, m_serial, work);
 }
 
 void InstrumentService::Refuse(ClientSessionOutcome outcome) {
-    const QString port = m_window.PortText();
+    const QString &port = m_protocol.Port();
     switch (outcome) {
     case ClientSessionOutcome::PortUnavailable:
         sendErrorReply(BusNames::PortUnavailableError(),

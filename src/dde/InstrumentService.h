@@ -18,16 +18,16 @@
 class Acquisition;
 class AcquisitionView;
 class ConnectionDoctor;
-class MainWindowServices;
 class Protocol;
 class RS232;
+class StatusSink;
 struct DdeState;
 
 class InstrumentService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_PROPERTY(QString Device READ Device)
 public:
-    InstrumentService(MainWindowServices &window, AcquisitionView &view, Acquisition &acquisition,
+    InstrumentService(StatusSink &status, AcquisitionView &view, Acquisition &acquisition,
                       Protocol &protocol, RS232 &serial, DdeState &dde,
                       const ConnectionDoctor &doctor, QObject *parent = nullptr);
 
@@ -63,7 +63,7 @@ private:
     ClientSessionOutcome RunClientCommand(const std::function<bool()> &work);
     void Announce(const RecordedReading &reading, const QString &kind);
 
-    MainWindowServices &m_window;
+    StatusSink &m_status;
     AcquisitionView &m_view;
     Acquisition &m_acquisition;
     Protocol &m_protocol;

@@ -1,6 +1,6 @@
 #include "link/ConnectionDoctor.h"
 
-#include "common/MainWindowServices.h"
+#include "common/StatusSink.h"
 #include "link/PortNames.h"
 
 #include <QDir>
@@ -227,11 +227,11 @@ QList<ConnectionDoctor::Holder> ConnectionDoctor::Holders(dev_t device) const {
     return holders;
 }
 
-void ConnectionDoctor::Report(const QString &deviceName, MainWindowServices &window) const {
+void ConnectionDoctor::Report(const QString &deviceName, StatusSink &status) const {
     const Diagnosis diagnosis = Examine(deviceName);
     if (diagnosis.statusLine.isEmpty())
         return;
-    window.ShowStatus(diagnosis.statusLine);
+    status.ShowStatus(diagnosis.statusLine);
     std::fprintf(stderr, "%s\n", qUtf8Printable(diagnosis.advice));
     std::fflush(stderr);
     if (reported)

@@ -10,7 +10,7 @@
 
 #include <sys/types.h>
 
-class MainWindowServices;
+class StatusSink;
 class PortAssignments;
 
 struct Diagnosis {
@@ -34,7 +34,7 @@ public:
     Diagnosis Examine(const QString &deviceName) const;
     // Examine, then print the status line, write the advice on standard error and hand the
     // diagnosis to reported, when set.
-    void Report(const QString &deviceName, MainWindowServices &window) const;
+    void Report(const QString &deviceName, StatusSink &status) const;
 
     std::function<void(const Diagnosis &)> reported;
 

@@ -14,9 +14,9 @@ QString DroppedRepliesLine(int count) {
 
 } // namespace
 
-Protocol::Protocol(RS232 &serial, MainWindowServices &window, Prompts &prompts, const DdeState &dde)
+Protocol::Protocol(RS232 &serial, StatusSink &status, Prompts &prompts, const DdeState &dde)
     : m_serial(serial)
-    , m_window(window)
+    , m_status(status)
     , m_prompts(prompts)
     , m_dde(dde) {
     m_serial.UseWatcher(this);
@@ -98,7 +98,7 @@ void Protocol::WaitEnds() {
 
 void Protocol::PortClosed() {
     if (m_droppedReplies > 0)
-        m_window.ShowStatus(DroppedRepliesLine(m_droppedReplies));
+        m_status.ShowStatus(DroppedRepliesLine(m_droppedReplies));
     m_droppedReplies = 0;
 }
 
@@ -111,8 +111,8 @@ qint16 Protocol::QueryMeasure(QString &reading) {
 }
 
 qint16 Protocol::DetectInstrument() {
-    m_window.ShowStatus(QStringLiteral("Searching instrument..."));
-    m_window.RepaintNow();
+    m_status.ShowStatus(QStringLiteral("Searching instrument..."));
+    m_status.RepaintNow();
     QString reply;
     if (Transact(IdentityQuery, reply) != 1)
         return 2;
@@ -121,21 +121,20 @@ qint16 Protocol::DetectInstrument() {
 }
 
 qint16 Protocol::OpenAndDetect() {
-    const QString port = m_window.PortText();
-    m_window.ShowStatus(QStringLiteral("Opening ") + port + QStringLiteral(" in progress..."));
-    const QString deviceName = DeviceNameOf(port);
+    m_status.ShowStatus(QStringLiteral("Opening ") + m_port + QStringLiteral(" in progress..."));
+    const QString deviceName = DeviceNameOf(m_port);
     InstrumentPresent = 0;
     OpenResult = m_serial.OpenComPort(deviceName);
     if (OpenResult != 0) {
-        m_window.ShowStatus(QStringLiteral("Failed opening ") + deviceName);
+        m_status.ShowStatus(QStringLiteral("Failed opening ") + deviceName);
         if (m_doctor)
-            m_doctor->Report(deviceName, m_window);
+            m_doctor->Report(deviceName, m_status);
         return 0;
     }
     switch (DetectInstrument()) {
     case 1:
         InstrumentPresent = 1;
-        m_window.ShowStatus(QStringLiteral("Instrument present"));
+        m_status.ShowStatus(QStringLiteral("Instrument present"));
         return 1;
     case 0:
         m_serial.CloseComPort();
@@ -149,6 +148,6 @@ qint16 Protocol::OpenAndDetect() {
         m_serial.CloseComPort();
         break;
     }
-    m_window.ShowStatus(QStringLiteral("Instrument absent"));
+    m_status.ShowStatus(QStringLiteral("Instrument absent"));
     return 0;
 }

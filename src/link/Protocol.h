@@ -3,8 +3,8 @@
 // transaction, which never takes a reply as the answer to a command it does not answer.
 #pragma once
 
-#include "common/MainWindowServices.h"
 #include "common/Prompts.h"
+#include "common/StatusSink.h"
 #include "link/ConnectionDoctor.h"
 #include "link/DdeState.h"
 #include "link/RS232.h"
@@ -14,7 +14,7 @@
 
 class Protocol : private LinkWatcher {
 public:
-    Protocol(RS232 &serial, MainWindowServices &window, Prompts &prompts, const DdeState &dde);
+    Protocol(RS232 &serial, StatusSink &status, Prompts &prompts, const DdeState &dde);
     ~Protocol() override;
     Protocol(const Protocol &) = delete;
     Protocol &operator=(const Protocol &) = delete;
@@ -45,8 +45,11 @@ public:
     qint16 QueryMeasure(QString &reading);
     // "I?": 1 = the reply contains "KV5270"; 0 = another reply; 2 = no complete reply.
     qint16 DetectInstrument();
-    // Opens the port chosen on the main window and detects the instrument. 1 = open and found;
-    // 0 = the port is closed.
+    // The port name that the next opening opens, as the user chose or typed it ("Com1",
+    // "/dev/ttyUSB0"); the front end tells it whenever it changes.
+    void SetPort(const QString &port) { m_port = port; }
+    const QString &Port() const { return m_port; }
+    // Opens the port and detects the instrument. 1 = open and found; 0 = the port is closed.
     qint16 OpenAndDetect();
 
     RS232 &Serial() { return m_serial; }
@@ -65,10 +68,11 @@ private:
     void PortClosed() override;
 
     RS232 &m_serial;
-    MainWindowServices &m_window;
+    StatusSink &m_status;
     Prompts &m_prompts;
     const DdeState &m_dde;
     const ConnectionDoctor *m_doctor = nullptr;
+    QString m_port;
     // Replies dropped since the port was opened.
     int m_droppedReplies = 0;
 };

@@ -1,14 +1,17 @@
 #include "panel/ControlPanel.h"
 
-#include "common/MainWindowServices.h"
 #include "common/Prompts.h"
+#include "common/StatusSink.h"
+#include "common/WindowServices.h"
 #include "link/InstrumentState.h"
 #include "link/Protocol.h"
 #include "panel/Ctrl5270.h"
 
-ControlPanel::ControlPanel(MainWindowServices &window, PanelHost &host, Protocol &link,
-                           InstrumentState &state, InstrumentSetupFile &setup, Prompts &prompts)
-    : m_window(window)
+ControlPanel::ControlPanel(StatusSink &status, WindowServices &window, PanelHost &host,
+                           Protocol &link, InstrumentState &state, InstrumentSetupFile &setup,
+                           Prompts &prompts)
+    : m_status(status)
+    , m_window(window)
     , m_host(host)
     , m_link(link)
     , m_state(state)
@@ -16,7 +19,7 @@ ControlPanel::ControlPanel(MainWindowServices &window, PanelHost &host, Protocol
     , m_prompts(prompts) {}
 
 void ControlPanel::Picture5270Click() {
-    m_window.ClearStatus();
+    m_status.ClearStatus();
     if (m_link.OpenAndDetect() != 1)
         return;
     if (m_state.ReadInstrumentState() != -1) {
@@ -45,5 +48,5 @@ void ControlPanel::ShowPanel() {
     // Closing, whatever closed it: the port goes back and the picture can open it again.
     m_link.Serial().CloseComPort();
     m_host.SetPictureEnabled(true);
-    m_window.ShowReady();
+    m_status.ShowReady();
 }

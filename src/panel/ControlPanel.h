@@ -9,9 +9,10 @@
 
 class InstrumentSetupFile;
 class InstrumentState;
-class MainWindowServices;
 class Prompts;
 class Protocol;
+class StatusSink;
+class WindowServices;
 
 // What the panel's opening needs of the main window's controls.
 class PanelHost {
@@ -25,7 +26,7 @@ public:
 
 class ControlPanel {
 public:
-    ControlPanel(MainWindowServices &window, PanelHost &host, Protocol &link,
+    ControlPanel(StatusSink &status, WindowServices &window, PanelHost &host, Protocol &link,
                  InstrumentState &state, InstrumentSetupFile &setup, Prompts &prompts);
 
     // The Click of Picture5270: shows the panel and returns once it is closed.
@@ -38,7 +39,8 @@ public:
 private:
     void ShowPanel();
 
-    MainWindowServices &m_window;
+    StatusSink &m_status;
+    WindowServices &m_window;
     PanelHost &m_host;
     Protocol &m_link;
     InstrumentState &m_state;

@@ -3,7 +3,7 @@
 // notification of each change, the picture as a button that Space and Enter press, F1 for the
 // guide, and Escape or Ctrl+W for the windows the program adds.
 #include "AccessibilityEvents.h"
-#include "RecordingMainWindow.h"
+#include "RecordingStatus.h"
 #include "ScriptedPrompts.h"
 #include "app/guide/GuideWindow.h"
 #include "app/ports/DoctorDialog.h"
@@ -166,7 +166,7 @@ private slots:
 
     void everyControlOfTheControlPanelHasAName() {
         RS232 serial;
-        RecordingMainWindow window;
+        RecordingStatus window;
         DdeState dde;
         Protocol link(serial, window, m_prompts, dde);
         InstrumentState state(link);

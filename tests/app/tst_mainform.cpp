@@ -713,20 +713,20 @@ private slots:
     void portText() {
         auto *ports = Control<QComboBox>("ComboComx");
         ports->setCurrentIndex(1);
-        QCOMPARE(m_form->PortText(), QStringLiteral("Com2"));
+        QCOMPARE(ports->currentText(), QStringLiteral("Com2"));
         // A typed name is used exactly as typed and does not become an entry.
         m_form->show();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         ports->lineEdit()->selectAll();
         QTest::keyClicks(ports->lineEdit(), QStringLiteral("/dev/ttyUSB0 "));
         QTest::keyClick(ports->lineEdit(), Qt::Key_Return);
-        QCOMPARE(m_form->PortText(), QStringLiteral("/dev/ttyUSB0 "));
+        QCOMPARE(ports->currentText(), QStringLiteral("/dev/ttyUSB0 "));
         QCOMPARE(ports->count(), 4);
         // The start of an entry's name is not completed into that entry.
         ports->lineEdit()->selectAll();
         QTest::keyClicks(ports->lineEdit(), QStringLiteral("Com"));
         QTest::keyClick(ports->lineEdit(), Qt::Key_Tab);
-        QCOMPARE(m_form->PortText(), QStringLiteral("Com"));
+        QCOMPARE(ports->currentText(), QStringLiteral("Com"));
     }
 
 private:

@@ -138,8 +138,13 @@ void PortChoiceTest::contextMenuAssignsADevice() {
     m_prompts = ScriptedPrompts();
     program = StartProgram();
     QVERIFY(program);
+    // The link opens the port list's text, a typed name exactly as typed.
+    QLineEdit *typed = program->MainWindow().PortList().lineEdit();
+    typed->selectAll();
+    QTest::keyClicks(typed, QStringLiteral("/dev/ttyUSB0 "));
+    QCOMPARE(program->Link().Port(), QStringLiteral("/dev/ttyUSB0 "));
     program->MainWindow().PortList().setCurrentIndex(1);
-    QCOMPARE(program->MainWindow().PortText(), QStringLiteral("Com2"));
+    QCOMPARE(program->Link().Port(), QStringLiteral("Com2"));
     program->MainWindow().findChild<QPushButton *>(QStringLiteral("BoutonRun"))->click();
     QTRY_COMPARE(program->MainWindow().ListCount(), 1);
     QVERIFY(m_prompts.shown.isEmpty());

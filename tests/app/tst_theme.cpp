@@ -2,7 +2,7 @@
 // colour, the colour that it leaves to the theme stays readable against it; what the program
 // fixes both colours of looks the same under any theme.
 #include "DarkPalette.h"
-#include "RecordingMainWindow.h"
+#include "RecordingStatus.h"
 #include "ScriptedPrompts.h"
 #include "app/window/MainForm.h"
 #include "common/ReadableColours.h"
@@ -80,7 +80,7 @@ private:
         look(QStringLiteral("main window"), main);
 
         RS232 serial;
-        RecordingMainWindow window;
+        RecordingStatus window;
         DdeState dde;
         Protocol link(serial, window, m_prompts, dde);
         InstrumentState state(link);

@@ -126,7 +126,7 @@ void ConnectionDoctorTest::doctorLine() {
         QCOMPARE(holder.OpenComPort(adapter + QLatin1Char(':')), qint16(0));
         break;
     }
-    link.window.portText = port;
+    link.link.SetPort(port);
 
     StandardErrorCapture standardError;
     QCOMPARE(link.link.OpenAndDetect(), qint16(0));

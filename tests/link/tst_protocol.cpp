@@ -2,7 +2,7 @@
 // pseudo-terminal: status lines, message boxes (none during a DDE command) and the flags.
 #include "Kv5270Simulator.h"
 #include "LineErrorPortSystem.h"
-#include "RecordingMainWindow.h"
+#include "RecordingStatus.h"
 #include "ScriptedPrompts.h"
 #include "ShortReplyTimeout.h"
 #include "link/Protocol.h"
@@ -38,7 +38,7 @@ private:
     std::unique_ptr<Kv5270Simulator> m_simulator;
     LineErrorPortSystem m_system;
     std::unique_ptr<RS232> m_serial;
-    RecordingMainWindow m_window;
+    RecordingStatus m_window;
     ScriptedPrompts m_prompts;
     DdeState m_dde;
     std::unique_ptr<Protocol> m_protocol;
@@ -52,8 +52,7 @@ void ProtocolTest::init() {
     QVERIFY2(m_simulator->Start(), qPrintable(m_simulator->ErrorString()));
     m_system = LineErrorPortSystem();
     m_serial = std::make_unique<RS232>(m_system);
-    m_window = RecordingMainWindow();
-    m_window.portText = m_simulator->TerminalPath();
+    m_window = RecordingStatus();
     m_prompts = ScriptedPrompts();
     m_system.prompts = &m_prompts;
     m_statusLinesAtBox.clear();
@@ -62,6 +61,7 @@ void ProtocolTest::init() {
     };
     m_dde = DdeState();
     m_protocol = std::make_unique<Protocol>(*m_serial, m_window, m_prompts, m_dde);
+    m_protocol->SetPort(m_simulator->TerminalPath());
 }
 
 void ProtocolTest::cleanup() {
@@ -126,10 +126,10 @@ void ProtocolTest::openAndDetect() {
         m_system.InjectAt(2, LineErrorFrame); // the send checks once, then the reply
         break;
     case Far::Missing:
-        m_window.portText = QStringLiteral("/dev/no-such-port");
+        m_protocol->SetPort(QStringLiteral("/dev/no-such-port"));
         break;
     case Far::NotATerminal:
-        m_window.portText = plainFile.fileName();
+        m_protocol->SetPort(plainFile.fileName());
         break;
     }
     m_dde.DdeActive = ddeActive;
@@ -138,9 +138,9 @@ void ProtocolTest::openAndDetect() {
     QCOMPARE(m_protocol->OpenAndDetect(), result);
 
     const QString opening =
-        QStringLiteral("Opening ") + m_window.portText + QStringLiteral(" in progress...");
+        QStringLiteral("Opening ") + m_protocol->Port() + QStringLiteral(" in progress...");
     if (lastLines.last() == QLatin1String("Failed opening "))
-        lastLines.last() += m_window.portText + QLatin1Char(':');
+        lastLines.last() += m_protocol->Port() + QLatin1Char(':');
     QCOMPARE(m_window.status, QStringList{opening} + lastLines);
     QCOMPARE(m_prompts.Messages(), boxes);
     for (const int linesAtBox : std::as_const(m_statusLinesAtBox))

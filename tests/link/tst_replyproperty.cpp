@@ -3,7 +3,7 @@
 // over many random schedules, through the real serial layer and protocol on a pseudo-terminal.
 #include "Kv5270Simulator.h"
 #include "PropertyRounds.h"
-#include "RecordingMainWindow.h"
+#include "RecordingStatus.h"
 #include "ScriptedPrompts.h"
 #include "link/Protocol.h"
 
@@ -66,11 +66,11 @@ QString ReplyPropertyTest::Round(quint32 seed) {
     CountingPortSystem system;
     RS232 serial(system);
     serial.SetReplyTimeoutMs(PropertyRounds::ReplyTimeoutMs);
-    RecordingMainWindow window;
-    window.portText = simulator.TerminalPath();
+    RecordingStatus window;
     ScriptedPrompts prompts;
     DdeState dde;
     Protocol link(serial, window, prompts, dde);
+    link.SetPort(simulator.TerminalPath());
     QRandomGenerator plan(seed);
     QStringList journal;
     QString broken;

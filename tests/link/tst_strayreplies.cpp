@@ -6,7 +6,7 @@
 // short reply time-out.
 #include "Kv5270Simulator.h"
 #include "LineErrorPortSystem.h"
-#include "RecordingMainWindow.h"
+#include "RecordingStatus.h"
 #include "ScriptedPrompts.h"
 #include "link/Protocol.h"
 
@@ -81,7 +81,7 @@ private:
     std::unique_ptr<Kv5270Simulator> m_simulator;
     LineErrorPortSystem m_system;
     std::unique_ptr<RS232> m_serial;
-    RecordingMainWindow m_window;
+    RecordingStatus m_window;
     ScriptedPrompts m_prompts;
     DdeState m_dde;
     std::unique_ptr<Protocol> m_protocol;
@@ -98,12 +98,12 @@ void StrayRepliesTest::init() {
     m_system = LineErrorPortSystem();
     m_serial = std::make_unique<RS232>(m_system);
     m_serial->SetReplyTimeoutMs(TimeoutMs);
-    m_window = RecordingMainWindow();
-    m_window.portText = m_simulator->TerminalPath();
+    m_window = RecordingStatus();
     m_prompts = ScriptedPrompts();
     m_system.prompts = &m_prompts;
     m_dde = DdeState();
     m_protocol = std::make_unique<Protocol>(*m_serial, m_window, m_prompts, m_dde);
+    m_protocol->SetPort(m_simulator->TerminalPath());
 }
 
 void StrayRepliesTest::cleanup() {

@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(noAction.portIndex, -1);
         noAction.actionIndex = -1;
         window.ApplySettings(noAction);
-        QCOMPARE(window.PortText(), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(window.PortList().currentText(), QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(window.Settings(), noAction);
     }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Kv5270Simulator.h"
-#include "RecordingMainWindow.h"
+#include "RecordingStatus.h"
 #include "ScriptedPrompts.h"
 #include "link/Protocol.h"
 
@@ -12,7 +12,7 @@ class LinkFixture {
 public:
     Kv5270Simulator simulator;
     RS232 serial;
-    RecordingMainWindow window;
+    RecordingStatus window;
     ScriptedPrompts prompts;
     DdeState dde;
     Protocol link{serial, window, prompts, dde};

@@ -3,13 +3,11 @@
 #include "common/ProductName.h"
 #include "link/PortNames.h"
 
-ExitSequence::ExitSequence(MainWindowServices &window, AcquisitionView &view,
-                           Acquisition &acquisition, AcquisitionState &state,
+ExitSequence::ExitSequence(AcquisitionView &view, Acquisition &acquisition, AcquisitionState &state,
                            EntryValidation &validation, std::function<StoreOutcome()> storeList,
                            ParametersFile &parameters, Protocol &protocol, RS232 &serial,
                            Prompts &prompts)
-    : m_window(window)
-    , m_view(view)
+    : m_view(view)
     , m_acquisition(acquisition)
     , m_state(state)
     , m_validation(validation)
@@ -46,7 +44,7 @@ bool ExitSequence::OfferToStore() {
 
 void ExitSequence::UnlockInstrumentKeys() {
     // The port shown at exit, which may not be the one the instrument was last found on.
-    if (m_serial.OpenComPort(DeviceNameOf(m_window.PortText())) != 0)
+    if (m_serial.OpenComPort(DeviceNameOf(m_protocol.Port())) != 0)
         return;
     // 2 (no complete reply) still sends: the instrument may only have been slow.
     if (m_protocol.DetectInstrument() != 0)

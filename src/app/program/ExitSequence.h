@@ -8,7 +8,6 @@
 #include "acquisition/AcquisitionState.h"
 #include "acquisition/AcquisitionView.h"
 #include "acquisition/EntryValidation.h"
-#include "common/MainWindowServices.h"
 #include "common/Prompts.h"
 #include "link/Protocol.h"
 #include "link/RS232.h"
@@ -19,10 +18,9 @@
 
 class ExitSequence {
 public:
-    ExitSequence(MainWindowServices &window, AcquisitionView &view, Acquisition &acquisition,
-                 AcquisitionState &state, EntryValidation &validation,
-                 std::function<StoreOutcome()> storeList, ParametersFile &parameters,
-                 Protocol &protocol, RS232 &serial, Prompts &prompts);
+    ExitSequence(AcquisitionView &view, Acquisition &acquisition, AcquisitionState &state,
+                 EntryValidation &validation, std::function<StoreOutcome()> storeList,
+                 ParametersFile &parameters, Protocol &protocol, RS232 &serial, Prompts &prompts);
 
     // QueryUnload of the main window: true when the close is cancelled and the window stays. (A
     // request to end that comes while the sequence runs is dropped by CloseRequests.)
@@ -34,7 +32,6 @@ private:
     bool OfferToStore();
     void UnlockInstrumentKeys();
 
-    MainWindowServices &m_window;
     AcquisitionView &m_view;
     Acquisition &m_acquisition;
     AcquisitionState &m_state;

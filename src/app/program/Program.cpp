@@ -19,24 +19,25 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_connectionHelp(m_doctor, m_mainForm.Status(), m_portMenu, m_prompts)
     , m_protocol(m_serial, m_mainForm, m_prompts, m_ddeState)
     , m_validation(m_mainForm, m_prompts, m_acqState)
-    , m_acquisition(m_mainForm, m_mainForm, m_protocol, m_serial, m_reading, m_validation,
-                    m_prompts, m_ddeState, m_acqState)
+    , m_acquisition(m_mainForm, m_mainForm, m_mainForm, m_protocol, m_serial, m_reading,
+                    m_validation, m_prompts, m_ddeState, m_acqState)
     , m_instrumentState(m_protocol)
     , m_setupFile(JoinPath(filesFolder, QStringLiteral("KV5270.CFG")), m_instrumentState, m_prompts)
-    , m_controlPanel(m_mainForm, m_mainForm, m_protocol, m_instrumentState, m_setupFile, m_prompts)
+    , m_controlPanel(m_mainForm, m_mainForm, m_mainForm, m_protocol, m_instrumentState, m_setupFile,
+                     m_prompts)
     , m_parameters(m_mainForm, m_prompts, JoinPath(filesFolder, QStringLiteral("KV5270.PAR")),
                    SiteFilePath(QStringLiteral("KV5270.PAR")))
     , m_store(m_mainForm, m_prompts, m_storeFolder)
     , m_recorder(Recorder::DefaultFolder(), m_listReadings,
                  [this](const QString &text) { RecordingStatus(text); })
-    , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_mainForm, m_protocol,
-                        m_acqState)
-    , m_ddeCommand(m_mainForm, m_mainForm, m_protocol, m_serial, m_acquisition, m_ddeState)
+    , m_readingRecorder(m_recorder, m_listReadings, m_mainForm, m_mainForm, m_protocol, m_acqState)
+    , m_ddeCommand(m_mainForm, m_mainForm, m_mainForm, m_protocol, m_serial, m_acquisition,
+                   m_ddeState)
     , m_ddeService(m_mainForm)
     , m_instrumentService(m_mainForm, m_mainForm, m_acquisition, m_protocol, m_serial, m_ddeState,
                           m_doctor)
     , m_exitSequence(
-          m_mainForm, m_mainForm, m_acquisition, m_acqState, m_validation,
+          m_mainForm, m_acquisition, m_acqState, m_validation,
           [this] { return StoreList(m_store, m_acqState, m_recorder, m_mainForm.Status()); },
           m_parameters, m_protocol, m_serial, m_prompts) {
     m_ddeCommand.SetStarting(true);

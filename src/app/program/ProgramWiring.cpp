@@ -13,11 +13,16 @@
 #include "app/program/Program.h"
 #include "app/program/StoreList.h"
 
+#include <QComboBox>
+
 void Program::Wire() {
     // The link's own helpers: where the user's port names are, and who explains a failed opening.
     m_serial.UseAssignments(&m_portAssignments);
     m_serial.SetReplyTimeoutMs(RS232::ReplyTimeoutMsFromEnvironment());
     m_protocol.UseDoctor(&m_doctor);
+    // The link opens the port list's text as chosen or typed, whatever changed it.
+    QObject::connect(&m_mainForm.PortList(), &QComboBox::currentTextChanged, &m_mainForm,
+                     [this](const QString &port) { m_protocol.SetPort(port); });
 
     // The series settings and the measurement buttons.
     QObject::connect(&m_mainForm, &MainForm::RunClicked, &m_mainForm,

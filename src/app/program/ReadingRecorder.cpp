@@ -31,13 +31,12 @@ QString RecoveryQuestion(const QList<RecordedReading> &readings) {
 } // namespace
 
 ReadingRecorder::ReadingRecorder(Recorder &recorder, ListReadings &list, AcquisitionView &view,
-                                 const SeriesSettingsView &settings, MainWindowServices &window,
-                                 const Protocol &protocol, const AcquisitionState &state)
+                                 const SeriesSettingsView &settings, const Protocol &protocol,
+                                 const AcquisitionState &state)
     : m_recorder(recorder)
     , m_list(list)
     , m_view(view)
     , m_settings(settings)
-    , m_window(window)
     , m_protocol(protocol)
     , m_state(state) {}
 
@@ -60,7 +59,7 @@ void ReadingRecorder::ListCleared() {
 }
 
 RecordingHeader ReadingRecorder::Header(bool series) const {
-    RecordingHeader header = {{QStringLiteral("port"), m_window.PortText()},
+    RecordingHeader header = {{QStringLiteral("port"), m_protocol.Port()},
                               {QStringLiteral("instrument"), m_protocol.IdentityReply}};
     if (!series)
         return header;

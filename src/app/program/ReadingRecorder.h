@@ -6,7 +6,6 @@
 #include "acquisition/AcquisitionState.h"
 #include "acquisition/AcquisitionView.h"
 #include "acquisition/ReadingObserver.h"
-#include "common/MainWindowServices.h"
 #include "common/SeriesSettings.h"
 #include "link/Protocol.h"
 #include "record/ListReadings.h"
@@ -21,8 +20,8 @@ class ReadingRecorder : public ReadingObserver {
 public:
     // settings: where a series' recording header takes its check boxes and action from.
     ReadingRecorder(Recorder &recorder, ListReadings &list, AcquisitionView &view,
-                    const SeriesSettingsView &settings, MainWindowServices &window,
-                    const Protocol &protocol, const AcquisitionState &state);
+                    const SeriesSettingsView &settings, const Protocol &protocol,
+                    const AcquisitionState &state);
 
     void ReadingTaken(const TakenReading &taken) override;
     void ListCleared();
@@ -38,7 +37,6 @@ private:
     ListReadings &m_list;
     AcquisitionView &m_view;
     const SeriesSettingsView &m_settings;
-    MainWindowServices &m_window;
     const Protocol &m_protocol;
     const AcquisitionState &m_state;
     // When the running series' first reading was taken.

@@ -7,7 +7,8 @@
 #include "app/window/ControlLock.h"
 #include "app/window/StatusArea.h"
 #include "app/window/WindowCentring.h"
-#include "common/MainWindowServices.h"
+#include "common/StatusSink.h"
+#include "common/WindowServices.h"
 #include "dde/DdeItem.h"
 #include "panel/ControlPanel.h"
 #include "storage/StorageView.h"
@@ -28,7 +29,8 @@ class QListWidget;
 class QPushButton;
 
 class MainForm : public QWidget,
-                 public MainWindowServices,
+                 public StatusSink,
+                 public WindowServices,
                  public AcquisitionView,
                  public PanelHost,
                  public StorageView,
@@ -61,14 +63,16 @@ public:
     // The port list ComboComx, for its context menu and tooltips.
     QComboBox &PortList() const { return *m_comboComx; }
 
-    // MainWindowServices
+    // StatusSink
     void ShowStatus(const QString &text) override;
     void ClearStatus() override;
     void RepaintNow() override;
+
+    // WindowServices
     void SetDdeReply(const QString &text) override;
     void LockMainControls() override;
     void UnlockMainControls() override;
-    QString PortText() const override;
+    void Beep() override;
 
     // AcquisitionView
     QString EntryText(EntryBox box) const override;

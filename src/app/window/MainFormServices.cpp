@@ -7,6 +7,7 @@
 #include "app/window/TypingLimit.h"
 #include "common/FormLayout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -56,8 +57,8 @@ void MainForm::UnlockMainControls() {
     m_controlLock->Unlock();
 }
 
-QString MainForm::PortText() const {
-    return m_comboComx->currentText();
+void MainForm::Beep() {
+    QApplication::beep();
 }
 
 QLineEdit *MainForm::Entry(EntryBox box) const {

@@ -1,0 +1,41 @@
+# What the command line runs on must run without a display: ampelio_require_no_widgets(<targets>)
+# stops configuring when one of them links Qt's widget library, directly or through any library
+# it links. Checked once every folder has been read, so that no later link is missed.
+function(ampelio_require_no_widgets)
+  cmake_language(EVAL CODE "
+    cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]]
+                   CALL _ampelio_check_no_widgets [[${ARGN}]])")
+endfunction()
+
+function(_ampelio_check_no_widgets targets)
+  foreach(target IN LISTS targets)
+    set(pending ${target})
+    set(seen)
+    while(pending)
+      list(POP_FRONT pending current)
+      if(current IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${current})
+      if(current MATCHES "Qt[0-9]*::Widgets")
+        message(FATAL_ERROR "${target} must link no widget library, but ${via_${current}} "
+                            "links ${current}")
+      endif()
+      if(NOT TARGET ${current})
+        continue()
+      endif()
+      get_target_property(links ${current} LINK_LIBRARIES)
+      get_target_property(interface_links ${current} INTERFACE_LINK_LIBRARIES)
+      foreach(link IN LISTS links interface_links)
+        # A static library's private links come as $<LINK_ONLY:...>.
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.+)>$" "\\1" link "${link}")
+        if(link AND NOT link MATCHES "-NOTFOUND$" AND NOT link IN_LIST seen)
+          list(APPEND pending ${link})
+          if(NOT DEFINED via_${link})
+            set(via_${link} ${current})
+          endif()
+        endif()
+      endforeach()
+    endwhile()
+  endforeach()
+endfunction()
