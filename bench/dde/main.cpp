@@ -107,8 +107,8 @@ int main(int argc, char *argv[]) {
     program.MainWindow()
         .findChild<QComboBox *>(QStringLiteral("ComboComx"))
         ->setEditText(simulator.TerminalPath());
-    if (!program.DdeBus().Register(QDBusConnection::sessionBus())) {
-        err << "bench-dde: " << program.DdeBus().ErrorString() << '\n';
+    if (!program.DdeItemService().Register(QDBusConnection::sessionBus())) {
+        err << "bench-dde: " << program.DdeItemService().ErrorString() << '\n';
         return 1;
     }
     out << "simulator on " << simulator.TerminalPath() << ", 4800 baud pacing, private bus\n";

@@ -132,7 +132,7 @@ int main(int argc, char *argv[]) {
     clock.start();
     program.ListMenu().ShowPlot();
     out << "first plot opened in " << clock.elapsed() << " ms, its library loaded\n";
-    ReadingObserver &log = program.ReadingLog();
+    ReadingObserver &log = program.TakenReadings();
 
     const int total = Acquisition::MaxListLines;
     const auto add = [&](int index) {
@@ -175,10 +175,10 @@ int main(int argc, char *argv[]) {
         << Median(recordCosts) << ", drawing " << Median(drawCosts) << '\n';
     out << "list lines " << window.ListCount() << ", plot points "
         << PlotProbe::Points(program.ListMenu().Plot(), QStringLiteral("Measurements")).size()
-        << ", recording " << (program.Recording().IsOff() ? "off" : "on") << '\n';
+        << ", recording " << (program.Recordings().IsOff() ? "off" : "on") << '\n';
     out << "slowest ms " << *std::max_element(costs.begin(), costs.end()) << '\n';
     TimeZoomAndPan(program.ListMenu().Plot(), out);
     out << "ms per reading, recorder + plot at 32767 points: "
         << QString::number(Median(costs), 'f', 3) << '\n';
-    return program.Recording().IsOff() ? 1 : 0;
+    return program.Recordings().IsOff() ? 1 : 0;
 }

@@ -73,7 +73,7 @@ int main(int argc, char *argv[]) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (program.AcqState().AcqRunning != -1)
+        if (program.AcquisitionFlags().AcqRunning != -1)
             loop.quit();
     });
     poll.start(100);
@@ -84,7 +84,7 @@ int main(int argc, char *argv[]) {
         err << "unexpected message box: " << prompts.Messages().join(QStringLiteral("; ")) << '\n';
         return 1;
     }
-    if (program.AcqState().AcqRunning == -1) {
+    if (program.AcquisitionFlags().AcqRunning == -1) {
         err << "the series did not end in time\n";
         return 1;
     }

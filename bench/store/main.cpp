@@ -59,7 +59,7 @@ int main(int argc, char *argv[]) {
         prompts.inputs = {QStringLiteral("Bench run")};
         QElapsedTimer timer;
         timer.start();
-        const StoreOutcome outcome = program.Store().SaveMeasurements(path);
+        const StoreOutcome outcome = program.MeasurementStore().SaveMeasurements(path);
         times << timer.nsecsElapsed() / 1.0e6;
         QFile file(path);
         if (outcome != StoreOutcome::Stored || !file.open(QIODevice::ReadOnly) ||

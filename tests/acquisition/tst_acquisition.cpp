@@ -83,7 +83,7 @@ private slots:
 
 private:
     ProgramFixture &F() { return *m_fixture; }
-    AcquisitionState &State() { return m_fixture->program->AcqState(); }
+    AcquisitionState &State() { return m_fixture->program->AcquisitionFlags(); }
     // Series mode with the given count and delay 1 s; thresholds max 10 and min -10 enabled.
     void PrepareSeries(int count, int action = 0);
     void WaitSeriesEnd(int seconds = 20);
@@ -131,7 +131,7 @@ void TestAcquisition::oneShotLinesNumberedFromListCount() {
     QCOMPARE(F().Window().StatusLines().mid(2),
              QStringList({"Instrument present", "Acquisition in progress..", "Acquisition is over",
                           "Ready"}));
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     QVERIFY(F().Entry("ZValMax")->isEnabled());
     QVERIFY(F().prompts.shown.isEmpty());
 }
@@ -147,9 +147,9 @@ void TestAcquisition::oneShotOverloadKeepsPreviousUnit() {
 
 void TestAcquisition::oneShotUnderDdeWithoutPortAnswersErr02() {
     F().Child<QComboBox>("ComboComx")->setEditText(QStringLiteral("/nonexistent/tty"));
-    F().program->Dde().DdeActive = -1;
-    F().program->Acquire().OneShotMeasure();
-    F().program->Dde().DdeActive = 0;
+    F().program->DdeFlags().DdeActive = -1;
+    F().program->AcquisitionModule().OneShotMeasure();
+    F().program->DdeFlags().DdeActive = 0;
     QCOMPARE(F().Window().DdeItemText(), QStringLiteral("ERR 02"));
     QVERIFY(F().ListLines().isEmpty());
     QVERIFY(F().prompts.shown.isEmpty());
@@ -175,9 +175,9 @@ void TestAcquisition::oneShotOnFullListAddsNothing() {
 void TestAcquisition::oneShotOnFullListUnderDde() {
     for (int line = 1; line <= Acquisition::MaxListLines; ++line)
         F().Window().AppendListLine(QStringLiteral("1\t%1").arg(line));
-    F().program->Dde().DdeActive = -1;
-    F().program->Acquire().OneShotMeasure();
-    F().program->Dde().DdeActive = 0;
+    F().program->DdeFlags().DdeActive = -1;
+    F().program->AcquisitionModule().OneShotMeasure();
+    F().program->DdeFlags().DdeActive = 0;
     QCOMPARE(F().Window().ListCount(), Acquisition::MaxListLines);
     QCOMPARE(F().Window().DdeItemText(), QStringLiteral("ERR 02"));
     QVERIFY(F().prompts.shown.isEmpty());
@@ -209,9 +209,9 @@ void TestAcquisition::ddeOneShotLeavesTheEntryBeingEdited() {
 
     // As a DDE command runs it: the controls are locked and unlocked around the reading.
     F().simulator.QueueReadings({QStringLiteral("1.2345 V")});
-    F().program->Dde().DdeActive = -1;
-    F().program->Acquire().OneShotMeasure();
-    F().program->Dde().DdeActive = 0;
+    F().program->DdeFlags().DdeActive = -1;
+    F().program->AcquisitionModule().OneShotMeasure();
+    F().program->DdeFlags().DdeActive = 0;
 
     QCOMPARE(F().ListLines(), QStringList{"1.2345" + Tab + "1"});
     QVERIFY(F().prompts.shown.isEmpty());
@@ -263,9 +263,9 @@ void TestAcquisition::lostConnectionIsSaid() {
     if (series)
         PrepareSeries(3);
     F().simulator.SetHangupAfter(1); // answers "I?", hangs up in the reply to "S?"
-    F().program->Dde().DdeActive = dde ? -1 : 0;
+    F().program->DdeFlags().DdeActive = dde ? -1 : 0;
     F().ClickRun();
-    F().program->Dde().DdeActive = 0;
+    F().program->DdeFlags().DdeActive = 0;
     WaitSeriesEnd();
     QVERIFY(F().simulator.HasHungUp());
     QCOMPARE(StatusTail(4),
@@ -273,7 +273,7 @@ void TestAcquisition::lostConnectionIsSaid() {
     QCOMPARE(F().prompts.Messages(), messages);
     QCOMPARE(F().Window().DdeItemText(), ddeText);
     QVERIFY(F().ListLines().isEmpty());
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
 }
 
 void TestAcquisition::seriesReplacesListWithNominalTimesAndMarks() {
@@ -290,7 +290,7 @@ void TestAcquisition::seriesReplacesListWithNominalTimesAndMarks() {
     QCOMPARE(F().RunCaption(), QStringLiteral("Stop measures"));
     QVERIFY(!F().Entry("ZValMax")->isEnabled());
     QVERIFY(F().Child<QPushButton>("BoutonRun")->isEnabled());
-    QVERIFY(F().program->Serial().ComHandle >= 0);
+    QVERIFY(F().program->SerialPort().ComHandle >= 0);
     // The first reading replaced the list at once.
     QCOMPARE(F().ListLines(), QStringList{"5" + Tab + "0"});
     QCOMPARE(F().Child<QLabel>("TitreMesure")->text(), QStringLiteral("MEASUREMENTS (V, s)"));
@@ -302,7 +302,7 @@ void TestAcquisition::seriesReplacesListWithNominalTimesAndMarks() {
     QCOMPARE(State().ListNotSaved, qint16(-1));
     QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
     QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     QVERIFY(F().Entry("ZValMax")->isEnabled());
     QVERIFY(!F().Window().TimerAcq().isActive());
     QCOMPARE(F().Window().DdeItemText(), QStringLiteral("BUSY")); // series values never go there
@@ -326,7 +326,7 @@ void TestAcquisition::seriesOfOne() {
     QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
     QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
     QVERIFY(F().prompts.shown.isEmpty()); // empty list: no erase question
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
 }
 
 void TestAcquisition::seriesUnderCommaLocale() {
@@ -350,7 +350,7 @@ void TestAcquisition::seriesStartCancelledKeepsList() {
     QCOMPARE(State().AcqRunning, qint16(0));
     QCOMPARE(F().ListLines(), QStringList{"7" + Tab + "1"});
     QCOMPARE(F().Window().StatusLines().last(), QStringLiteral("Ready"));
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     QVERIFY(F().ReadingTimes().isEmpty());
     QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
 }
@@ -364,7 +364,7 @@ void TestAcquisition::seriesStoppedByUser() {
     QCOMPARE(F().Window().ListCount(), 2);
     QCOMPARE(F().RunCaption(), QStringLiteral("Start measures"));
     QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     // No tick after the stop: every command sent has been answered, what was queued has run,
     // and the timer that paces the slots is off.
     QTRY_VERIFY(F().simulator.Idle());
@@ -383,7 +383,7 @@ void TestAcquisition::firstReadingFailsKeepsOldList() {
     QCOMPARE(F().prompts.shown.last().icon, PromptIcon::Critical);
     QCOMPARE(F().ListLines(), QStringList{"7" + Tab + "1"});
     QCOMPARE(State().AcqRunning, qint16(0));
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
 }
 
@@ -395,7 +395,7 @@ void TestAcquisition::laterReadingFailsKeepsLinesTaken() {
     WaitSeriesEnd();
     QCOMPARE(F().ListLines(), QStringList({"1" + Tab + "0", "2" + Tab + "1"}));
     QCOMPARE(F().prompts.Messages(), QStringList{ReadingFailed});
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
 }
 
 void TestAcquisition::tickDueDuringFailureMessageIsDropped() {
@@ -467,7 +467,7 @@ void TestAcquisition::marksInSinglePrecision() {
 
 void TestAcquisition::readingTimeOutEndsSeriesAfterItsMessage() {
     PrepareSeries(3);
-    F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
+    F().program->SerialPort().SetReplyTimeoutMs(ShortReplyTimeoutMs);
     // The identity in full, then a reading that never ends with DC1.
     F().simulator.QueueRawReplies({QByteArray("KV5270\x11"), QByteArray("12 V")});
     F().ClickRun();
@@ -477,7 +477,7 @@ void TestAcquisition::readingTimeOutEndsSeriesAfterItsMessage() {
     QVERIFY(!F().Window().StatusLines().contains(ConnectionLost));
     QVERIFY(F().ListLines().isEmpty());
     QCOMPARE(State().AcqRunning, qint16(0));
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
 }
 
 void TestAcquisition::thresholdMark_data() {
@@ -515,7 +515,7 @@ void TestAcquisition::thresholdMark() {
     F().Child<QCheckBox>("CheckVMin")->setChecked(minOn);
     State().ThresholdMax = maximum;
     State().ThresholdMin = minimum;
-    QCOMPARE(F().program->Acquire().ThresholdMark(value), mark);
+    QCOMPARE(F().program->AcquisitionModule().ThresholdMark(value), mark);
 }
 
 void TestAcquisition::toStopCancelEndsSeries() {
@@ -527,7 +527,7 @@ void TestAcquisition::toStopCancelEndsSeries() {
     QCOMPARE(F().ListLines(), QStringList({"5" + Tab + "0", "12" + Tab + "1 +"}));
     QCOMPARE(F().prompts.Messages(), QStringList{ThresholdQuestion});
     QCOMPARE(F().prompts.shown.first().buttons, PromptButtons::OkCancel);
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
 }
 
@@ -559,7 +559,7 @@ void TestAcquisition::toStopOkOnLastReadingEnds() {
     QCOMPARE(F().ListLines().size(), 2);
     QCOMPARE(F().prompts.Messages(), QStringList{ThresholdQuestion});
     QVERIFY(!F().Window().TimerAcq().isActive());
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
 }
 
 void TestAcquisition::overloadInSeriesIsUnmarked() {
@@ -578,7 +578,9 @@ void TestAcquisition::seriesEndedWhileQuestionOpenStaysEnded() {
     PrepareSeries(5, 1);
     F().simulator.QueueReadings({QStringLiteral("50 V")});
     // The program closing while the question is open ends the series there.
-    F().prompts.whileOpen = [&](const ShownPrompt &) { F().program->Acquire().StopSeries(); };
+    F().prompts.whileOpen = [&](const ShownPrompt &) {
+        F().program->AcquisitionModule().StopSeries();
+    };
     F().ClickRun();
     QCOMPARE(State().AcqRunning, qint16(0));
     QVERIFY(!F().Window().TimerAcq().isActive());
@@ -595,7 +597,7 @@ void TestAcquisition::badCountAtStartClosesPort() {
     QCOMPARE(F().prompts.Messages(),
              QStringList{"Count of measures|Value out of range (allowed interval : [1,9999])"});
     QCOMPARE(State().AcqRunning, qint16(0));
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     QCOMPARE(F().Window().StatusLines().last(), QStringLiteral("Ready"));
     QTRY_COMPARE(QApplication::focusWidget(), F().Entry("ZCompteMesures"));
 }
@@ -608,7 +610,7 @@ void TestAcquisition::thresholdThatDoesNotConvertStopsStart() {
     QCOMPARE(F().prompts.Messages(),
              QStringList{"Measurements thresholds|Bad format (must be numeric)."});
     QCOMPARE(State().AcqRunning, qint16(0));
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     QCOMPARE(F().Window().StatusLines().last(), QStringLiteral("Ready"));
     QTRY_COMPARE(QApplication::focusWidget(), F().Entry("ZValMin"));
     QVERIFY(F().ReadingTimes().isEmpty());

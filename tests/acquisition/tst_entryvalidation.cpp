@@ -69,7 +69,7 @@ private:
         m_fixture = std::make_unique<ProgramFixture>();
         QVERIFY(m_fixture->Start());
     }
-    EntryValidation &Validation() { return m_fixture->program->Validation(); }
+    EntryValidation &Validation() { return m_fixture->program->EntryChecks(); }
     QWidget *FocusedWidget() { return QApplication::focusWidget(); }
 
     std::unique_ptr<ValidationModule> m_module;

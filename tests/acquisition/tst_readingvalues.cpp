@@ -52,7 +52,7 @@ private slots:
 
 private:
     ProgramFixture &F() { return *m_fixture; }
-    QString Folder() { return F().program->Recording().Folder(); }
+    QString Folder() { return F().program->Recordings().Folder(); }
     std::unique_ptr<ProgramFixture> m_fixture;
 };
 
@@ -158,7 +158,7 @@ void TestReadingValues::oneShot() {
     const QList<QStringList> rows = RecordedRows(Folder(), QStringLiteral("one-shots-*.csv"));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().mid(2), (QStringList{valueText + Tab + "1", value, unit, reply, ""}));
-    const QList<RecordedReading> plotted = F().program->ListData().Readings();
+    const QList<RecordedReading> plotted = F().program->ListedReadings().Readings();
     QCOMPARE(plotted.size(), 1);
     QCOMPARE(Exact(plotted.first().value), value);
 }
@@ -172,7 +172,7 @@ void TestReadingValues::seriesNamesEachReplyThatIsNoReading() {
     const QStringList replies = {"garbage", "12.34 mV", "1.2.3 V", "nan V"};
     F().simulator.QueueReadings(replies);
     F().ClickRun();
-    QTRY_COMPARE_WITH_TIMEOUT(F().program->AcqState().AcqRunning, qint16(0), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(F().program->AcquisitionFlags().AcqRunning, qint16(0), 30000);
 
     // The list's value texts and marks stay those of the value text, 0 included.
     const QStringList lines = {"0" + Tab + "0 -", "0.01234" + Tab + "1", "1.2" + Tab + "2",
@@ -192,7 +192,7 @@ void TestReadingValues::seriesNamesEachReplyThatIsNoReading() {
     for (int i = 0; i < 4; ++i)
         QCOMPARE(rows.at(i).mid(2),
                  (QStringList{lines.at(i), values.at(i), units.at(i), replies.at(i), marks.at(i)}));
-    const QList<RecordedReading> plotted = F().program->ListData().Readings();
+    const QList<RecordedReading> plotted = F().program->ListedReadings().Readings();
     QCOMPARE(plotted.size(), 4);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(Exact(plotted.at(i).value), values.at(i));

@@ -71,21 +71,21 @@ QString WindowPropertyTest::Round(quint32 seed) {
     if (!f.Start())
         return QStringLiteral("the program did not start");
     PropertyRounds::MakeHostile(f.simulator, seed);
-    f.program->Serial().SetReplyTimeoutMs(PropertyRounds::ReplyTimeoutMs);
+    f.program->SerialPort().SetReplyTimeoutMs(PropertyRounds::ReplyTimeoutMs);
     QRandomGenerator plan(seed);
     m_queries = 0;
     m_journal.clear();
     QList<SentReply> oneShots, series;
     QString broken = OneShots(f, plan, oneShots);
     if (broken.isEmpty()) {
-        broken = CheckRecording(Recorded(f.program->Recording().Folder(), false), f.ListLines(),
+        broken = CheckRecording(Recorded(f.program->Recordings().Folder(), false), f.ListLines(),
                                 oneShots);
     }
     if (broken.isEmpty())
         broken = Series(f, series);
     if (broken.isEmpty()) {
         broken =
-            CheckRecording(Recorded(f.program->Recording().Folder(), true), f.ListLines(), series);
+            CheckRecording(Recorded(f.program->Recordings().Folder(), true), f.ListLines(), series);
     }
     if (broken.isEmpty())
         return QString();
@@ -156,7 +156,7 @@ QString WindowPropertyTest::Series(ProgramFixture &f, QList<SentReply> &meant) {
     const qsizetype boxes = f.prompts.shown.size();
     m_queries = PropertyRounds::Received(f.simulator);
     f.ClickRun();
-    if (!QTest::qWaitFor([&] { return f.program->AcqState().AcqRunning == 0; }, 60000))
+    if (!QTest::qWaitFor([&] { return f.program->AcquisitionFlags().AcqRunning == 0; }, 60000))
         return QStringLiteral("the series did not end");
     const int asked = PropertyRounds::Received(f.simulator) - m_queries;
     const QStringList shown = f.prompts.Messages().mid(boxes);

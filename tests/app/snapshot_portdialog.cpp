@@ -42,12 +42,12 @@ int main(int argc, char *argv[]) {
 
     ScriptedPrompts prompts;
     Program program(prompts, root.path(), {root.filePath(QStringLiteral("ports.conf")), scanner});
-    program.Assignments().Assign(2,
-                                 byId + QStringLiteral("/usb-FTDI_FT232R_USB_UART_A1-if00-port0"));
+    program.PortAssignmentList().Assign(
+        2, byId + QStringLiteral("/usb-FTDI_FT232R_USB_UART_A1-if00-port0"));
     program.Start();
     QComboBox &ports = program.MainWindow().PortList();
     ports.setCurrentIndex(1);
-    program.Link().OpenAndDetect();
+    program.LinkProtocol().OpenAndDetect();
     QTimer::singleShot(500, &application, [&] {
         QContextMenuEvent ask(QContextMenuEvent::Mouse, QPoint(8, 8),
                               ports.lineEdit()->mapToGlobal(QPoint(8, 8)));

@@ -96,7 +96,7 @@ private slots:
         QTest::mouseClick(&Window().Status(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
         QVERIFY(!WhyEntry(PortMenu()));
         QVERIFY(m_explained.isEmpty());
-        QVERIFY(!m_program->Help().Shown());
+        QVERIFY(!m_program->ConnectionHelper().Shown());
     }
 
     void theCommandIsCopied() {

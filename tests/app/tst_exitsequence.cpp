@@ -57,7 +57,7 @@ private:
     void MeasureOnce() {
         F().ClickRun();
         QCOMPARE(F().ListLines().size(), 1);
-        F().program->AcqState().ListNotSaved = 0;
+        F().program->AcquisitionFlags().ListNotSaved = 0;
     }
     // The chooser, once shown, gets name typed and OK clicked, or is cancelled for "".
     void ChooseName(const QString &name) {
@@ -103,7 +103,7 @@ void TestExitSequence::keysGivenBack() {
     if (before != QLatin1String("never"))
         MeasureOnce();
     if (before == QLatin1String("silent")) {
-        F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
+        F().program->SerialPort().SetReplyTimeoutMs(ShortReplyTimeoutMs);
         F().simulator.SetReplying(false);
     }
     if (before == QLatin1String("other"))
@@ -123,7 +123,7 @@ void TestExitSequence::keysGivenBack() {
     QVERIFY(F().Window().close());
     QCOMPARE(Received(), sentAtExit);
     QCOMPARE(F().prompts.Messages(), messages);
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     QVERIFY(!F().Window().isVisible());
 }
 
@@ -135,7 +135,7 @@ void TestExitSequence::runningSeriesStoppedFirst() {
 
     QVERIFY(F().Window().close());
     QCOMPARE(F().prompts.Messages(), QStringList{StoreQuestion});
-    QCOMPARE(F().program->AcqState().AcqRunning, qint16(0));
+    QCOMPARE(F().program->AcquisitionFlags().AcqRunning, qint16(0));
     QCOMPARE(F().Window().StatusLines().mid(3),
              (QStringList{"Acquisition in progress..", "Acquisition is over", "Ready",
                           "Searching instrument..."}));
@@ -154,8 +154,8 @@ void TestExitSequence::badEntryCancelsTheClose() {
     QVERIFY(F().Window().isVisible());
     QCOMPARE(F().prompts.Messages(),
              QStringList{"Measurements thresholds|Bad format (must be numeric)."});
-    QCOMPARE(F().program->AcqState().AcqRunning, qint16(0));
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->AcquisitionFlags().AcqRunning, qint16(0));
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     QVERIFY(!Received().contains(QStringLiteral("L1")));
 }
 
@@ -199,7 +199,7 @@ void TestExitSequence::storeQuestion() {
         ChooseName(QStringLiteral("before.msu"));
         F().prompts.answers = {PromptAnswer::No};
         F().Child<QPushButton>("BoutonSauve")->click();
-        QCOMPARE(F().program->AcqState().ListNotSaved, qint16(0));
+        QCOMPARE(F().program->AcquisitionFlags().ListNotSaved, qint16(0));
         F().prompts.shown.clear();
     }
     ChooseName(chosenName);

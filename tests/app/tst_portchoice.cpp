@@ -130,10 +130,10 @@ void PortChoiceTest::contextMenuAssignsADevice() {
     QCOMPARE(rows.first(), QStringLiteral("default (/dev/ttyS1)"));
     QVERIFY2(rows.last().startsWith(QLatin1String("FTDI FT232R USB UART A1 (")),
              qPrintable(rows.last()));
-    QCOMPARE(program->Assignments().AssignedPath(2), m_adapter);
+    QCOMPARE(program->PortAssignmentList().AssignedPath(2), m_adapter);
 
     // A normal end, as main's: no list is left to give back at the next start.
-    program->Recording().NormalExit();
+    program->Recordings().NormalExit();
     program.reset();
     m_prompts = ScriptedPrompts();
     program = StartProgram();
@@ -142,9 +142,9 @@ void PortChoiceTest::contextMenuAssignsADevice() {
     QLineEdit *typed = program->MainWindow().PortList().lineEdit();
     typed->selectAll();
     QTest::keyClicks(typed, QStringLiteral("/dev/ttyUSB0 "));
-    QCOMPARE(program->Link().Port(), QStringLiteral("/dev/ttyUSB0 "));
+    QCOMPARE(program->LinkProtocol().Port(), QStringLiteral("/dev/ttyUSB0 "));
     program->MainWindow().PortList().setCurrentIndex(1);
-    QCOMPARE(program->Link().Port(), QStringLiteral("Com2"));
+    QCOMPARE(program->LinkProtocol().Port(), QStringLiteral("Com2"));
     program->MainWindow().findChild<QPushButton *>(QStringLiteral("BoutonRun"))->click();
     QTRY_COMPARE(program->MainWindow().ListCount(), 1);
     QVERIFY(m_prompts.shown.isEmpty());
@@ -158,7 +158,7 @@ void PortChoiceTest::tooltipFollowsTheDevice() {
                                     .arg(QFileInfo::exists(QStringLiteral("/dev/ttyS1"))
                                              ? QString()
                                              : QStringLiteral(", not present now")));
-    QVERIFY(program->Assignments().Assign(2, m_adapter));
+    QVERIFY(program->PortAssignmentList().Assign(2, m_adapter));
     const QString terminal = QFileInfo(m_simulator.TerminalPath()).canonicalFilePath();
     QCOMPARE(Tooltip(ports, 1),
              QStringLiteral("Opens %1 (your assignment, now %2)").arg(m_adapter, terminal));

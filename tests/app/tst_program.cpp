@@ -20,11 +20,11 @@ private slots:
         MainForm &window = program.MainWindow();
         // Left over from an earlier run of the same objects: start-up clears them all.
         window.DdeWriting = 1;
-        program.Dde().DdeActive = -1;
-        program.AcqState().AcqRunning = -1;
-        program.AcqState().ListNotSaved = -1;
-        program.Link().InstrumentPresent = 1;
-        EntryValidation &validation = program.Validation();
+        program.DdeFlags().DdeActive = -1;
+        program.AcquisitionFlags().AcqRunning = -1;
+        program.AcquisitionFlags().ListNotSaved = -1;
+        program.LinkProtocol().InstrumentPresent = 1;
+        EntryValidation &validation = program.EntryChecks();
         validation.ValidationBusy = 1;
         validation.MaxChanged = 1;
         validation.MinChanged = 1;
@@ -36,10 +36,10 @@ private slots:
         QCOMPARE(window.windowTitle(),
                  QStringLiteral("Ampelio - KV5270 multimeter control software"));
         QCOMPARE(window.DdeWriting, qint16(0));
-        QCOMPARE(program.Dde().DdeActive, qint16(0));
-        QCOMPARE(program.AcqState().AcqRunning, qint16(0));
-        QCOMPARE(program.AcqState().ListNotSaved, qint16(0));
-        QCOMPARE(program.Link().InstrumentPresent, qint16(0));
+        QCOMPARE(program.DdeFlags().DdeActive, qint16(0));
+        QCOMPARE(program.AcquisitionFlags().AcqRunning, qint16(0));
+        QCOMPARE(program.AcquisitionFlags().ListNotSaved, qint16(0));
+        QCOMPARE(program.LinkProtocol().InstrumentPresent, qint16(0));
         QCOMPARE(validation.ValidationBusy, qint16(0));
         QCOMPARE(validation.MaxChanged, qint16(0));
         QCOMPARE(validation.MinChanged, qint16(0));

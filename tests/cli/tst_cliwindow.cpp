@@ -51,8 +51,8 @@ void TestCliWindow::init() {
     m_fixture = std::make_unique<ProgramFixture>();
     QVERIFY2(F().Start(), qPrintable(F().simulator.ErrorString()));
     F().simulator.SetPacing(false);
-    QVERIFY2(F().program->InstrumentBus().Register(QDBusConnection::sessionBus()),
-             qPrintable(F().program->InstrumentBus().ErrorString()));
+    QVERIFY2(F().program->TypedService().Register(QDBusConnection::sessionBus()),
+             qPrintable(F().program->TypedService().ErrorString()));
 }
 
 void TestCliWindow::exchangesGoThroughTheWindow_data() {
@@ -141,14 +141,14 @@ void TestCliWindow::busyWindowGivesThePortsCode() {
     F().Entry("ZTemps2Mesures")->setText(QStringLiteral("1"));
     F().Entry("ZCompteMesures")->setText(QStringLiteral("9999"));
     F().ClickRun();
-    QTRY_VERIFY(F().program->Serial().ComHandle >= 0);
+    QTRY_VERIFY(F().program->SerialPort().ComHandle >= 0);
 
     const ProcessRun run = Cli(F().simulator.TerminalPath(), {"read"});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(QStringLiteral("the running window: the port is in use by the "
                                              "program")),
              qPrintable(run.err));
-    QVERIFY(F().program->Serial().ComHandle >= 0); // the series goes on
+    QVERIFY(F().program->SerialPort().ComHandle >= 0); // the series goes on
     F().ClickRun();
 }
 
@@ -185,7 +185,7 @@ void TestCliWindow::windowFailuresGiveTheirCodes() {
         F().simulator.SetIdentity(QStringLiteral("KV5271"));
         break;
     case Failure::SilentAfterIdentity:
-        F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
+        F().program->SerialPort().SetReplyTimeoutMs(ShortReplyTimeoutMs);
         F().simulator.QueueRawReplies(
             {QByteArray("KV5270 DIGITAL MULTIMETER SIMULATED V1.0\x11"), QByteArray()});
         break;
@@ -201,7 +201,7 @@ void TestCliWindow::windowFailuresGiveTheirCodes() {
     QVERIFY2(run.err.contains(QStringLiteral("the running window: ") + error), qPrintable(run.err));
     // The window's own exchange, none of the command line's.
     QCOMPARE(F().ReceivedLines(), sent);
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
 }
 
 void TestCliWindow::logRefusesTheWindowsPort() {

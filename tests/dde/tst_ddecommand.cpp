@@ -70,8 +70,8 @@ void TestDdeCommand::init() {
     m_fixture = std::make_unique<ProgramFixture>();
     QVERIFY2(F().Start(), qPrintable(F().simulator.ErrorString()));
     F().simulator.SetPacing(false);
-    QVERIFY2(F().program->DdeBus().Register(QDBusConnection::sessionBus()),
-             qPrintable(F().program->DdeBus().ErrorString()));
+    QVERIFY2(F().program->DdeItemService().Register(QDBusConnection::sessionBus()),
+             qPrintable(F().program->DdeItemService().ErrorString()));
     if (!m_client)
         m_client = std::make_unique<DdeClient>();
 }
@@ -146,8 +146,8 @@ void TestDdeCommand::commands() {
     QCOMPARE(F().ReceivedLines(), sent);
     QCOMPARE(ListCount(), linesAdded);
     QVERIFY(F().prompts.shown.isEmpty());
-    QCOMPARE(F().program->Serial().ComHandle, -1);
-    QCOMPARE(F().program->Dde().DdeActive, qint16(0));
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
+    QCOMPARE(F().program->DdeFlags().DdeActive, qint16(0));
     if (sent.isEmpty()) {
         // Refused before the port: the status area is as it was.
         QCOMPARE(F().Window().StatusLines(), QStringList{"before"});
@@ -194,24 +194,24 @@ void TestDdeCommand::detectionFailsWithoutBox() {
     QFETCH(QString, poke);
     F().simulator.SetReplying(replying);
     F().simulator.SetIdentity(identity);
-    F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
+    F().program->SerialPort().SetReplyTimeoutMs(ShortReplyTimeoutMs);
 
     QCOMPARE(Client().PokeRequest(poke), QStringLiteral("ERR 02"));
     QVERIFY2(F().prompts.shown.isEmpty(), qPrintable(F().prompts.Messages().join('\n')));
     QCOMPARE(F().Window().StatusLines().mid(1),
              (QStringList{"Searching instrument...", "Instrument absent"}));
     QCOMPARE(F().ReceivedLines(), QStringList{"I?"});
-    QCOMPARE(F().program->Serial().ComHandle, -1);
-    QCOMPARE(F().program->Dde().DdeActive, qint16(0));
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
+    QCOMPARE(F().program->DdeFlags().DdeActive, qint16(0));
 }
 
 void TestDdeCommand::silentInstrumentAfterDetection() {
     // The identity comes back; the command then gets nothing within the time-out.
-    F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
+    F().program->SerialPort().SetReplyTimeoutMs(ShortReplyTimeoutMs);
     F().simulator.QueueRawReplies({Identity.toLatin1() + Dc1, QByteArray()});
     QCOMPARE(Client().PokeRequest(QStringLiteral("KV5270 F?")), QStringLiteral("ERR 03"));
     QVERIFY(F().prompts.shown.isEmpty());
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     QCOMPARE(F().Window().StatusLines().last(), QStringLiteral("Ready"));
 }
 
@@ -238,14 +238,14 @@ void TestDdeCommand::heldPortAnswersErr02() {
     F().Entry("ZCompteMesures")->setText(QStringLiteral("3"));
     F().ClickRun();
     QTRY_COMPARE(ListCount(), 1);
-    const int held = F().program->Serial().ComHandle;
+    const int held = F().program->SerialPort().ComHandle;
     QVERIFY(held >= 0);
     const QStringList status = F().Window().StatusLines();
 
     QCOMPARE(Client().PokeRequest(poke), QStringLiteral("ERR 02"));
-    QCOMPARE(F().program->Serial().ComHandle, held);
+    QCOMPARE(F().program->SerialPort().ComHandle, held);
     QCOMPARE(F().Window().StatusLines(), status);
-    QCOMPARE(F().program->Link().InstrumentPresent, qint16(1));
+    QCOMPARE(F().program->LinkProtocol().InstrumentPresent, qint16(1));
     // The series goes on to its end on its own port.
     QTRY_COMPARE_WITH_TIMEOUT(F().RunCaption(), QStringLiteral("Start measures"), 20000);
     QCOMPARE(ListCount(), 3);
@@ -255,7 +255,7 @@ void TestDdeCommand::heldPortAnswersErr02() {
 
 void TestDdeCommand::pokeWhileAMessageBoxWaitsForThePort() {
     // The user's one-shot times out and its message box is open with the port still held.
-    F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
+    F().program->SerialPort().SetReplyTimeoutMs(ShortReplyTimeoutMs);
     F().simulator.QueueRawReplies({Identity.toLatin1() + Dc1, QByteArray()});
     QString answer;
     F().prompts.whileOpen = [&](const ShownPrompt &) {
@@ -265,7 +265,7 @@ void TestDdeCommand::pokeWhileAMessageBoxWaitsForThePort() {
     QCOMPARE(answer, QStringLiteral("ERR 02"));
     QCOMPARE(F().prompts.Messages(), QStringList{"Communications|Response time-out occurs"});
     QCOMPARE(F().ReceivedLines(), (QStringList{"I?", "S?"}));
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
 }
 
 void TestDdeCommand::pokeWhileTheControlPanelIsOpen_data() {
@@ -278,10 +278,10 @@ void TestDdeCommand::pokeWhileTheControlPanelIsOpen() {
     QString answer;
     QStringList sentByThePanel;
     F().prompts.whileModalShown = [&](QDialog &panel) {
-        const int held = F().program->Serial().ComHandle;
+        const int held = F().program->SerialPort().ComHandle;
         before = Client().Request();
         answer = Client().PokeRequest(poke);
-        QCOMPARE(F().program->Serial().ComHandle, held);
+        QCOMPARE(F().program->SerialPort().ComHandle, held);
         // The panel goes on with its own port.
         F().simulator.ClearRecords();
         panel.findChild<QAbstractButton *>(QStringLiteral("BoutonDetect"))->click();
@@ -381,8 +381,8 @@ void TestDdeCommand::commandsBeforeStartUpHasFinished() {
     parameters.close();
     ScriptedPrompts prompts;
     Program program(prompts, files.path());
-    QVERIFY2(program.DdeBus().Register(QDBusConnection::sessionBus()),
-             qPrintable(program.DdeBus().ErrorString()));
+    QVERIFY2(program.DdeItemService().Register(QDBusConnection::sessionBus()),
+             qPrintable(program.DdeItemService().ErrorString()));
     QStringList replies;
     prompts.whileOpen = [&](const ShownPrompt &) {
         for (const QString &command : {QStringLiteral("KV5270 S?"), QStringLiteral("KV5270 F?")})
@@ -401,7 +401,7 @@ void TestDdeCommand::commandsBeforeStartUpHasFinished() {
     instrument.QueueReadings({QStringLiteral("12.34 mV")});
     QCOMPARE(Client().PokeRequest(QStringLiteral("KV5270 S?")), QStringLiteral("0.01234"));
     QCOMPARE(program.MainWindow().ListCount(), 1);
-    QCOMPARE(program.AcqState().ListNotSaved, qint16(-1));
+    QCOMPARE(program.AcquisitionFlags().ListNotSaved, qint16(-1));
 }
 
 QTEST_MAIN(TestDdeCommand)

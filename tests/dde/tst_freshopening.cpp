@@ -43,7 +43,7 @@ void TestFreshOpening::restartAfterTheKeysWereGivenBack() {
     QCOMPARE(F().ListLines(), QStringList{"0.01234\t1"});
     // Counted as stored, so that closing asks nothing; the exit then opens the port, finds the
     // instrument and sends "L1".
-    F().program->AcqState().ListNotSaved = 0;
+    F().program->AcquisitionFlags().ListNotSaved = 0;
     QVERIFY(F().Window().close());
     QTRY_COMPARE(F().ReceivedLines(), (QStringList{"I?", "S?", "I?", "L1"}));
 
@@ -70,8 +70,8 @@ void TestFreshOpening::commandHoldingACarriageReturn_data() {
 
 void TestFreshOpening::commandHoldingACarriageReturn() {
     QFETCH(int, delayMs);
-    QVERIFY2(F().program->DdeBus().Register(QDBusConnection::sessionBus()),
-             qPrintable(F().program->DdeBus().ErrorString()));
+    QVERIFY2(F().program->DdeItemService().Register(QDBusConnection::sessionBus()),
+             qPrintable(F().program->DdeItemService().ErrorString()));
     DdeClient client;
     F().simulator.SetReplyDelayMs(delayMs);
     F().simulator.QueueReadings({QStringLiteral("1.5 V"), QStringLiteral("2.5 V")});

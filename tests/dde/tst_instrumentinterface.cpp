@@ -72,8 +72,8 @@ void TestInstrumentInterface::init() {
     m_fixture = std::make_unique<ProgramFixture>();
     QVERIFY2(F().Start(), qPrintable(F().simulator.ErrorString()));
     F().simulator.SetPacing(false);
-    QVERIFY2(F().program->InstrumentBus().Register(QDBusConnection::sessionBus()),
-             qPrintable(F().program->InstrumentBus().ErrorString()));
+    QVERIFY2(F().program->TypedService().Register(QDBusConnection::sessionBus()),
+             qPrintable(F().program->TypedService().ErrorString()));
 }
 
 void TestInstrumentInterface::measure_data() {
@@ -113,7 +113,7 @@ void TestInstrumentInterface::measure() {
     QCOMPARE(F().Window().StatusLines().constLast(), QStringLiteral("Ready"));
     QCOMPARE(F().ReceivedLines(), (QStringList{"I?", "S?"}));
     QVERIFY(F().prompts.shown.isEmpty());
-    QCOMPARE(F().program->Dde().DdeActive, qint16(0));
+    QCOMPARE(F().program->DdeFlags().DdeActive, qint16(0));
 }
 
 void TestInstrumentInterface::measureNotAReading_data() {
@@ -152,8 +152,8 @@ void TestInstrumentInterface::measureNotAReading() {
              qPrintable(F().Window().StatusLines().join('|')));
     QCOMPARE(F().ReceivedLines(), (QStringList{"I?", "S?"}));
     QVERIFY(F().prompts.shown.isEmpty());
-    QCOMPARE(F().program->Dde().DdeActive, qint16(0));
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->DdeFlags().DdeActive, qint16(0));
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
 }
 
 void TestInstrumentInterface::send_data() {
@@ -176,7 +176,7 @@ void TestInstrumentInterface::send() {
     QCOMPARE(F().ReceivedLines(), (QStringList{"I?", command}));
     QCOMPARE(F().Window().DdeItemText(), QStringLiteral("READY"));
     QCOMPARE(F().Window().StatusLines().constLast(), QStringLiteral("Ready"));
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
 }
 
 void TestInstrumentInterface::state() {
@@ -284,7 +284,7 @@ void TestInstrumentInterface::failures() {
         F().simulator.SetIdentity(QStringLiteral("KV5271"));
         break;
     case Setup::SilentAfterIdentity:
-        F().program->Serial().SetReplyTimeoutMs(ShortReplyTimeoutMs);
+        F().program->SerialPort().SetReplyTimeoutMs(ShortReplyTimeoutMs);
         F().simulator.QueueRawReplies({Identity.toLatin1() + Dc1, QByteArray()});
         break;
     case Setup::FullList:
@@ -299,8 +299,8 @@ void TestInstrumentInterface::failures() {
     QCOMPARE(F().Window().DdeItemText(), itemText);
     QCOMPARE(F().ReceivedLines(), sent);
     QVERIFY(F().prompts.shown.isEmpty());
-    QCOMPARE(F().program->Dde().DdeActive, qint16(0));
-    QCOMPARE(F().program->Serial().ComHandle >= 0, setup == Setup::SeriesRunning);
+    QCOMPARE(F().program->DdeFlags().DdeActive, qint16(0));
+    QCOMPARE(F().program->SerialPort().ComHandle >= 0, setup == Setup::SeriesRunning);
     if (setup == Setup::SeriesRunning)
         F().ClickRun();
 }
@@ -410,7 +410,7 @@ void TestInstrumentInterface::startUpAnswersPortBusy() {
     QVERIFY(simulator.Start());
     qputenv("AMPELIO_COM1", simulator.TerminalPath().toLocal8Bit());
     Program program(prompts, folder.path());
-    QVERIFY(program.InstrumentBus().Register(QDBusConnection::sessionBus()));
+    QVERIFY(program.TypedService().Register(QDBusConnection::sessionBus()));
 
     for (const QString &method : {QStringLiteral("Measure"), QStringLiteral("State")}) {
         const ProcessRun run = Call(method);

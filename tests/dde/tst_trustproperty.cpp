@@ -46,11 +46,11 @@ QString TrustPropertyTest::Round(quint32 seed) {
     ProgramFixture f;
     if (!f.Start())
         return QStringLiteral("the program did not start");
-    if (!f.program->DdeBus().Register(QDBusConnection::sessionBus()) ||
-        !f.program->InstrumentBus().Register(QDBusConnection::sessionBus()))
+    if (!f.program->DdeItemService().Register(QDBusConnection::sessionBus()) ||
+        !f.program->TypedService().Register(QDBusConnection::sessionBus()))
         return QStringLiteral("the program's services are not on the bus");
     PropertyRounds::MakeHostile(f.simulator, seed);
-    f.program->Serial().SetReplyTimeoutMs(PropertyRounds::ReplyTimeoutMs);
+    f.program->SerialPort().SetReplyTimeoutMs(PropertyRounds::ReplyTimeoutMs);
     DdeClient client(QStringLiteral("trust-client-%1").arg(seed));
     QRandomGenerator plan(seed);
     m_journal.clear();

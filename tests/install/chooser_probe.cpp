@@ -21,7 +21,7 @@ int main(int argc, char *argv[]) {
     };
     Program program(prompts);
     program.MainWindow().AppendListLine(QStringLiteral("1.5\t1"));
-    program.Store().BoutonSauveClick();
+    program.MeasurementStore().BoutonSauveClick();
     program.ListMenu().ExportCsv();
     std::printf("%s\n%s\n", qUtf8Printable(folder), qUtf8Printable(prompts.shown.last().text));
     return 0;

@@ -234,7 +234,7 @@ void ControlPanelTest::closing() {
         closed = !panel.isVisible();
     });
     QVERIFY(closed);
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     QVERIFY(F().Child<QWidget>("Picture5270")->isEnabled());
     QCOMPARE(F().Window().StatusLines().constLast(), QStringLiteral("Ready"));
     QTEST(F().Window().DdeItemText(), "ddeItem");
@@ -249,7 +249,7 @@ void ControlPanelTest::stateThatCannotBeReadKeepsThePanelShut() {
     QCOMPARE(F().prompts.Messages(),
              QStringList{"Reading parameters|Can't get a correct instrument state.\rThe KV5270 "
                          "firmware version is perhaps lower than V1.08"});
-    QCOMPARE(F().program->Serial().ComHandle, -1);
+    QCOMPARE(F().program->SerialPort().ComHandle, -1);
     QVERIFY(picture->isEnabled());
     QCOMPARE(F().Window().DdeItemText(), QStringLiteral("READY"));
 }
@@ -435,12 +435,12 @@ void ControlPanelTest::readingsWithMicroAndDegreeSigns() {
 
 void ControlPanelTest::anotherOpeningLeavesThePanelItsPort() {
     OpenPanel([&](Ctrl5270 &panel) {
-        const int handle = F().program->Serial().ComHandle;
+        const int handle = F().program->SerialPort().ComHandle;
         // A DDE command meanwhile finds the port busy.
-        F().program->Dde().DdeActive = -1;
-        QCOMPARE(F().program->Link().OpenAndDetect(), qint16(0));
-        F().program->Dde().DdeActive = 0;
-        QCOMPARE(F().program->Serial().ComHandle, handle);
+        F().program->DdeFlags().DdeActive = -1;
+        QCOMPARE(F().program->LinkProtocol().OpenAndDetect(), qint16(0));
+        F().program->DdeFlags().DdeActive = 0;
+        QCOMPARE(F().program->SerialPort().ComHandle, handle);
         F().simulator.ClearRecords();
         Control<QPushButton>(panel, "BoutonDetect")->click();
         QCOMPARE(Sent(), StateQueries + QStringList{"S?"});

@@ -47,7 +47,7 @@ int main(int argc, char *argv[]) {
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &application, [&] {
-        if (program.AcqState().AcqRunning == -1)
+        if (program.AcquisitionFlags().AcqRunning == -1)
             return;
         // The last reading is drawn on the next turn of the event loop.
         QTimer::singleShot(100, &application, [&] {

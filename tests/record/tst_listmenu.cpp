@@ -69,7 +69,7 @@ void TestListMenu::RunSeries(const QStringList &readings) {
     F().Child<QCheckBox>("CheckVMin")->setChecked(true);
     F().simulator.QueueReadings(readings);
     F().ClickRun();
-    QTRY_COMPARE_WITH_TIMEOUT(F().program->AcqState().AcqRunning, qint16(0),
+    QTRY_COMPARE_WITH_TIMEOUT(F().program->AcquisitionFlags().AcqRunning, qint16(0),
                               10000 + 2000 * int(readings.size()));
 }
 

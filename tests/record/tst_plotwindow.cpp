@@ -160,7 +160,7 @@ void TestPlotWindow::manyReadingsDrawnAsCurve() {
         taken.reading = QString::number(i) + QStringLiteral(" V");
         taken.listLine = QString::number(i) + Tab + QString::number(i);
         F().Window().AppendListLine(taken.listLine);
-        F().program->ReadingLog().ReadingTaken(taken);
+        F().program->TakenReadings().ReadingTaken(taken);
         if (i == 999) {
             QTRY_COMPARE(PlotProbe::Points(plot, "Measurements").size(), 1000);
             QVERIFY(PlotProbe::Series(plot, "Measurements")->pointsVisible());
@@ -185,7 +185,7 @@ void TestPlotWindow::openRecordingFromTheListMenu() {
     const ShownPrompt &chooser = F().prompts.shown.last();
     QCOMPARE(chooser.kind, ShownPrompt::Kind::OpenFile);
     QCOMPARE(chooser.title, QStringLiteral("Open recording"));
-    QCOMPARE(chooser.text, F().program->Recording().Folder());
+    QCOMPARE(chooser.text, F().program->Recordings().Folder());
     QCOMPARE(PlotProbe::Values(plot, "Measurements"), QList<double>({1, 1.25, 1.5, 1.75, 2}));
     QCOMPARE(PlotProbe::Values(plot, "Marked"), QList<double>({2}));
     QCOMPARE(PlotProbe::Text(plot, "count"), QStringLiteral("5"));

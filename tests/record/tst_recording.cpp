@@ -71,7 +71,7 @@ private slots:
 
 private:
     ProgramFixture &F() { return *m_fixture; }
-    QString Folder() { return F().program->Recording().Folder(); }
+    QString Folder() { return F().program->Recordings().Folder(); }
     // The program ends without its exit sequence and starts again on the same folder.
     void Restart();
     int RecoveryQuestions() const;
@@ -85,7 +85,7 @@ void TestRecording::init() {
     m_fixture = std::make_unique<ProgramFixture>();
     QVERIFY(m_fixture->Start());
     // As an earlier normal run leaves it, so that restarts show no start-up messages.
-    F().program->Parameters().MemoParameters();
+    F().program->ParameterFile().MemoParameters();
 }
 
 void TestRecording::cleanup() {
@@ -149,7 +149,7 @@ void TestRecording::seriesRecorded() {
     F().simulator.QueueReadings(
         {QStringLiteral("12.34 mV"), QStringLiteral("1.5 V"), QStringLiteral(" O.L")});
     F().ClickRun();
-    QTRY_COMPARE_WITH_TIMEOUT(F().program->AcqState().AcqRunning, qint16(0), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(F().program->AcquisitionFlags().AcqRunning, qint16(0), 20000);
     QCOMPARE(F().ListLines(), lines);
 
     const QStringList names = RecordingNames(Folder(), QStringLiteral("series-*.csv"));
@@ -184,7 +184,7 @@ void TestRecording::seriesRecorded() {
         QCOMPARE(row.mid(2), QStringList({lines.at(i), values.at(i), units.at(i), readings.at(i),
                                           marks.at(i)}));
     }
-    QCOMPARE(F().program->ListData().Readings().size(), 3);
+    QCOMPARE(F().program->ListedReadings().Readings().size(), 3);
 }
 
 void TestRecording::unwritableFolderTurnsRecordingOff() {
@@ -205,7 +205,7 @@ void TestRecording::unwritableFolderTurnsRecordingOff() {
     QCOMPARE(F().ListLines(), QStringList({"1.5" + Tab + "1", "2.5" + Tab + "2"}));
     QCOMPARE(F().Window().StatusLines().last(), QStringLiteral("Ready"));
     QVERIFY(F().prompts.shown.isEmpty());
-    QCOMPARE(F().program->ListData().Readings().size(), 2);
+    QCOMPARE(F().program->ListedReadings().Readings().size(), 2);
 }
 
 void TestRecording::readOnlyFolderOffersNoOtherList_data() {
@@ -269,7 +269,7 @@ void TestRecording::readOnlyFolderOffersNoOtherList() {
             F().Entry("ZCompteMesures")->setText(QStringLiteral("3"));
             F().Entry("ZTemps2Mesures")->setText(QStringLiteral("1"));
             F().ClickRun();
-            QTRY_COMPARE_WITH_TIMEOUT(F().program->AcqState().AcqRunning, qint16(0), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(F().program->AcquisitionFlags().AcqRunning, qint16(0), 30000);
         } else {
             F().Child<QCheckBox>("OneShootOption")->setChecked(false);
             F().prompts.answers = {PromptAnswer::Yes};
@@ -393,7 +393,7 @@ void TestRecording::removedRecordingMadeAgain() {
         // Readings come a second apart: the removal falls between two of them.
         QTRY_VERIFY_WITH_TIMEOUT(F().ListLines().size() >= 2, 20000);
         remove();
-        QTRY_COMPARE_WITH_TIMEOUT(F().program->AcqState().AcqRunning, qint16(0), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(F().program->AcquisitionFlags().AcqRunning, qint16(0), 30000);
         QCOMPARE(StatusLinesWith(MadeAgain), 1);
     } else {
         F().TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V")});
@@ -501,20 +501,20 @@ void TestRecording::unstoredListOffered() {
     F().TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V"), QStringLiteral("12.5 mV")});
     QStringList lines = F().ListLines();
     if (before.startsWith(QLatin1String("store")))
-        F().program->Recording().ListStored();
+        F().program->Recordings().ListStored();
     if (before == QLatin1String("store+1")) {
         F().TakeOneShots({QStringLiteral("4.5 V")});
         lines = F().ListLines();
     }
     if (before == QLatin1String("exit"))
-        F().program->Recording().NormalExit();
+        F().program->Recordings().NormalExit();
     if (before == QLatin1String("off")) {
         // The next line finds no room in its recording.
         const FileSizeLimit limit(1);
         QVERIFY(limit.IsActive());
         F().TakeOneShots({QStringLiteral("4.5 V")});
         QCOMPARE(F().ListLines().size(), 4);
-        QVERIFY(F().program->Recording().IsOff());
+        QVERIFY(F().program->Recordings().IsOff());
     }
     if (before == QLatin1String("clear")) {
         F().Child<QCheckBox>("OneShootOption")->setChecked(false);
@@ -537,8 +537,8 @@ void TestRecording::unstoredListOffered() {
     QCOMPARE(F().ListLines(), restored ? lines : QStringList());
     if (restored) {
         QCOMPARE(F().Child<QLabel>("TitreMesure")->text(), QStringLiteral("MEASUREMENTS (V)"));
-        QCOMPARE(F().program->AcqState().ListNotSaved, qint16(-1));
-        QCOMPARE(F().program->ListData().Readings().size(), offered);
+        QCOMPARE(F().program->AcquisitionFlags().ListNotSaved, qint16(-1));
+        QCOMPARE(F().program->ListedReadings().Readings().size(), offered);
         // The next one-shot follows the restored lines.
         F().TakeOneShots({QStringLiteral("5.5 V")});
         QCOMPARE(F().ListLines().last(), "5.5" + Tab + QString::number(offered + 1));

@@ -50,7 +50,7 @@ private:
     ProgramFixture &F() { return *m_fixture; }
 
     QString FilePath(const QString &name) { return M().folder.filePath(name); }
-    qint16 ListNotSaved() { return F().program->AcqState().ListNotSaved; }
+    qint16 ListNotSaved() { return F().program->AcquisitionFlags().ListNotSaved; }
 
     void StartProgram() {
         m_fixture = std::make_unique<ProgramFixture>();

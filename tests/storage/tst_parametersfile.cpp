@@ -285,10 +285,10 @@ private slots:
         for (const QList<QVariant> &change : std::as_const(changed))
             raised << change.first().value<EntryBox>();
         QCOMPARE(raised, changes);
-        QCOMPARE(program.Validation().MaxChanged, qint16(0));
-        QCOMPARE(program.Validation().MinChanged, qint16(0));
-        QCOMPARE(program.Validation().CountChanged, qint16(0));
-        QCOMPARE(program.Validation().DelayChanged, qint16(0));
+        QCOMPARE(program.EntryChecks().MaxChanged, qint16(0));
+        QCOMPARE(program.EntryChecks().MinChanged, qint16(0));
+        QCOMPARE(program.EntryChecks().CountChanged, qint16(0));
+        QCOMPARE(program.EntryChecks().DelayChanged, qint16(0));
     }
 
     // The window takes a restored threshold whole, however long, and a set of settings that

@@ -79,7 +79,7 @@ private slots:
         }
         // As on a first start: nothing restored, nothing offered back.
         QCOMPARE(m_prompts.Messages(), FirstStartMessages);
-        QVERIFY(m_program->Assignments().AssignedPath(1).isEmpty());
+        QVERIFY(m_program->PortAssignmentList().AssignedPath(1).isEmpty());
     }
 
     void leftoversRemovedAtStart_data() {

@@ -57,31 +57,30 @@ public:
 
     MainForm &MainWindow() { return m_mainForm; }
     // Where termination signals and the session's end ask the program to end.
-    CloseRequests &Closing() { return m_closeRequests; }
-    DdeState &Dde() { return m_ddeState; }
-    RS232 &Serial() { return m_serial; }
-    Protocol &Link() { return m_protocol; }
-    ReadingInterpreter &Readings() { return m_reading; }
-    AcquisitionState &AcqState() { return m_acqState; }
-    EntryValidation &Validation() { return m_validation; }
-    Acquisition &Acquire() { return m_acquisition; }
+    CloseRequests &EndRequests() { return m_closeRequests; }
+    DdeState &DdeFlags() { return m_ddeState; }
+    RS232 &SerialPort() { return m_serial; }
+    Protocol &LinkProtocol() { return m_protocol; }
+    AcquisitionState &AcquisitionFlags() { return m_acqState; }
+    EntryValidation &EntryChecks() { return m_validation; }
+    Acquisition &AcquisitionModule() { return m_acquisition; }
     // The parameters file, written by the exit sequence with MemoParameters.
-    ParametersFile &Parameters() { return m_parameters; }
+    ParametersFile &ParameterFile() { return m_parameters; }
     // The Store button's click, which the exit sequence also runs; its outcome tells whether
     // the exit may go on.
-    MeasurementFile &Store() { return m_store; }
+    MeasurementFile &MeasurementStore() { return m_store; }
     // The D-Bus service of the DDE item; main registers it on the session bus.
-    DdeService &DdeBus() { return m_ddeService; }
+    DdeService &DdeItemService() { return m_ddeService; }
     // The typed interface for scripts; main registers it on the session bus too.
-    InstrumentService &InstrumentBus() { return m_instrumentService; }
-    PortAssignments &Assignments() { return m_portAssignments; }
+    InstrumentService &TypedService() { return m_instrumentService; }
+    PortAssignments &PortAssignmentList() { return m_portAssignments; }
     // The recording of every reading; storing the list and a normal exit tell it so.
-    Recorder &Recording() { return m_recorder; }
-    ListReadings &ListData() { return m_listReadings; }
+    Recorder &Recordings() { return m_recorder; }
+    ListReadings &ListedReadings() { return m_listReadings; }
     // Where the acquisition tells of each reading it puts into the list.
-    ReadingObserver &ReadingLog() { return m_readingRecorder; }
+    ReadingObserver &TakenReadings() { return m_readingRecorder; }
     ListContextMenu &ListMenu() { return *m_listMenu; }
-    ConnectionHelp &Help() { return m_connectionHelp; }
+    ConnectionHelp &ConnectionHelper() { return m_connectionHelp; }
 
 private:
     // Every connection between the window, the modules and the services (ProgramWiring.cpp).

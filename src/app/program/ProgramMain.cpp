@@ -52,25 +52,25 @@ int RunProgram() {
     Program program(prompts);
     prompts.SetParentWindow(&program.MainWindow());
 
-    if (!program.DdeBus().Register(QDBusConnection::sessionBus()))
+    if (!program.DdeItemService().Register(QDBusConnection::sessionBus()))
         std::fprintf(stderr, "Ampelio: other programs cannot reach the instrument (%s).\n",
-                     qPrintable(program.DdeBus().ErrorString()));
-    else if (!program.InstrumentBus().Register(QDBusConnection::sessionBus()))
+                     qPrintable(program.DdeItemService().ErrorString()));
+    else if (!program.TypedService().Register(QDBusConnection::sessionBus()))
         std::fprintf(stderr, "Ampelio: scripts cannot reach the typed interface (%s).\n",
-                     qPrintable(program.InstrumentBus().ErrorString()));
+                     qPrintable(program.TypedService().ErrorString()));
 
     // Shutdown, logout and Ctrl+C close the main window like the user would, exit sequence
     // included, once the program may be closed.
-    QObject::connect(&terminationSignals, &TerminationSignals::Received, &program.Closing(),
+    QObject::connect(&terminationSignals, &TerminationSignals::Received, &program.EndRequests(),
                      &CloseRequests::Request);
     QObject::connect(
-        qApp, &QGuiApplication::commitDataRequest, &program.Closing(),
-        [&program](QSessionManager &session) { CloseWithSession(program.Closing(), session); });
+        qApp, &QGuiApplication::commitDataRequest, &program.EndRequests(),
+        [&program](QSessionManager &session) { CloseWithSession(program.EndRequests(), session); });
 
     program.Start();
     const int code = QApplication::exec();
     // The event loop ends only once the main window has closed: a normal exit, so the list
     // has nothing left to give back at the next start.
-    program.Recording().NormalExit();
+    program.Recordings().NormalExit();
     return code;
 }
