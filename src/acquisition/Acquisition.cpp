@@ -244,8 +244,8 @@ std::optional<TakenReading> Acquisition::OneShotMeasure() {
 }
 
 QString Acquisition::ThresholdMark(double value) const {
-    const auto threshold = [](bool on, float value) {
-        return on ? std::optional<double>(value) : std::nullopt;
+    const auto threshold = [](bool on, float limit) {
+        return on ? std::optional<double>(limit) : std::nullopt;
     };
     return MarkAgainstThresholds(value,
                                  threshold(m_view.MaxThresholdChecked(), m_state.ThresholdMax),

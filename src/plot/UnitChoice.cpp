@@ -24,10 +24,10 @@ UnitChoice::UnitChoice(QWidget *parent)
     hide();
 }
 
-void UnitChoice::Show(const PlotData &data, const QString &shown) {
+void UnitChoice::Show(const PlotData &plot, const QString &shown) {
     QStringList units;
     qsizetype others = 0;
-    for (const UnitSeries &series : data.Units()) {
+    for (const UnitSeries &series : plot.Units()) {
         units << series.unit;
         others += series.unit == shown ? 0 : series.readings.Count();
     }

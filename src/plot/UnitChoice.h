@@ -15,7 +15,7 @@ public:
     explicit UnitChoice(QWidget *parent);
 
     // The units of the readings, `shown` the one plotted.
-    void Show(const PlotData &data, const QString &shown);
+    void Show(const PlotData &plot, const QString &shown);
 
 signals:
     // The user chose a unit.

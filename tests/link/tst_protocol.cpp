@@ -1,11 +1,8 @@
 // Transactions, the reading query and detection, against the simulated instrument on a
 // pseudo-terminal: status lines, message boxes (none during a DDE command) and the flags.
-#include "Kv5270Simulator.h"
 #include "LineErrorPortSystem.h"
-#include "RecordingStatus.h"
-#include "ScriptedPrompts.h"
+#include "LinkFixture.h"
 #include "ShortReplyTimeout.h"
-#include "link/Protocol.h"
 
 #include <QTemporaryFile>
 #include <QtTest>
@@ -35,39 +32,25 @@ private slots:
     void queryMeasureTimeOutLeavesTheReading();
 
 private:
-    std::unique_ptr<Kv5270Simulator> m_simulator;
-    LineErrorPortSystem m_system;
-    std::unique_ptr<RS232> m_serial;
-    RecordingStatus m_window;
-    ScriptedPrompts m_prompts;
-    DdeState m_dde;
-    std::unique_ptr<Protocol> m_protocol;
+    LinkFixtureOn<LineErrorPortSystem> &F() const { return *m_fixture; }
+
+    std::unique_ptr<LinkFixtureOn<LineErrorPortSystem>> m_fixture;
     // How many status lines stood when each message box opened.
     QList<int> m_statusLinesAtBox;
 };
 
 void ProtocolTest::init() {
-    m_simulator = std::make_unique<Kv5270Simulator>();
-    m_simulator->SetPacing(false);
-    QVERIFY2(m_simulator->Start(), qPrintable(m_simulator->ErrorString()));
-    m_system = LineErrorPortSystem();
-    m_serial = std::make_unique<RS232>(m_system);
-    m_window = RecordingStatus();
-    m_prompts = ScriptedPrompts();
-    m_system.prompts = &m_prompts;
+    m_fixture = std::make_unique<LinkFixtureOn<LineErrorPortSystem>>();
+    F().system.prompts = &F().prompts;
+    QVERIFY2(F().Start(), qPrintable(F().simulator.ErrorString()));
     m_statusLinesAtBox.clear();
-    m_prompts.whileOpen = [this](const ShownPrompt &) {
-        m_statusLinesAtBox << int(m_window.status.size());
+    F().prompts.whileOpen = [this](const ShownPrompt &) {
+        m_statusLinesAtBox << int(F().window.status.size());
     };
-    m_dde = DdeState();
-    m_protocol = std::make_unique<Protocol>(*m_serial, m_window, m_prompts, m_dde);
-    m_protocol->SetPort(m_simulator->TerminalPath());
 }
 
 void ProtocolTest::cleanup() {
-    m_protocol.reset();
-    m_serial.reset();
-    m_simulator.reset();
+    m_fixture.reset();
 }
 
 enum class Far { Instrument, WrongIdentity, Silent, LineError, Missing, NotATerminal };
@@ -116,46 +99,46 @@ void ProtocolTest::openAndDetect() {
     case Far::Instrument:
         break;
     case Far::WrongIdentity:
-        m_simulator->SetIdentity(QStringLiteral("KV5271 MULTIMETER"));
+        F().simulator.SetIdentity(QStringLiteral("KV5271 MULTIMETER"));
         break;
     case Far::Silent:
-        m_serial->SetReplyTimeoutMs(ShortReplyTimeoutMs);
-        m_simulator->SetReplying(false);
+        F().serial.SetReplyTimeoutMs(ShortReplyTimeoutMs);
+        F().simulator.SetReplying(false);
         break;
     case Far::LineError:
-        m_system.InjectAt(2, LineErrorFrame); // the send checks once, then the reply
+        F().system.InjectAt(2, LineErrorFrame); // the send checks once, then the reply
         break;
     case Far::Missing:
-        m_protocol->SetPort(QStringLiteral("/dev/no-such-port"));
+        F().link.SetPort(QStringLiteral("/dev/no-such-port"));
         break;
     case Far::NotATerminal:
-        m_protocol->SetPort(plainFile.fileName());
+        F().link.SetPort(plainFile.fileName());
         break;
     }
-    m_dde.DdeActive = ddeActive;
-    m_protocol->InstrumentPresent = 1; // an earlier opening found it
+    F().dde.DdeActive = ddeActive;
+    F().link.InstrumentPresent = 1; // an earlier opening found it
 
-    QCOMPARE(m_protocol->OpenAndDetect(), result);
+    QCOMPARE(F().link.OpenAndDetect(), result);
 
     const QString opening =
-        QStringLiteral("Opening ") + m_protocol->Port() + QStringLiteral(" in progress...");
+        QStringLiteral("Opening ") + F().link.Port() + QStringLiteral(" in progress...");
     if (lastLines.last() == QLatin1String("Failed opening "))
-        lastLines.last() += m_protocol->Port() + QLatin1Char(':');
-    QCOMPARE(m_window.status, QStringList{opening} + lastLines);
-    QCOMPARE(m_prompts.Messages(), boxes);
+        lastLines.last() += F().link.Port() + QLatin1Char(':');
+    QCOMPARE(F().window.status, QStringList{opening} + lastLines);
+    QCOMPARE(F().prompts.Messages(), boxes);
     for (const int linesAtBox : std::as_const(m_statusLinesAtBox))
         QCOMPARE(linesAtBox, 2); // before "Instrument absent"
-    for (const ShownPrompt &box : std::as_const(m_prompts.shown)) {
+    for (const ShownPrompt &box : std::as_const(F().prompts.shown)) {
         QCOMPARE(box.icon, PromptIcon::Critical);
         QCOMPARE(box.buttons, PromptButtons::Ok);
     }
-    QCOMPARE(m_protocol->InstrumentPresent, result);
-    QCOMPARE(m_serial->ComHandle >= 0, result == 1);
+    QCOMPARE(F().link.InstrumentPresent, result);
+    QCOMPARE(F().serial.ComHandle >= 0, result == 1);
     const bool detecting = lastLines.size() == 2;
-    QCOMPARE(m_window.repaints, detecting ? 1 : 0);
+    QCOMPARE(F().window.repaints, detecting ? 1 : 0);
     if (detecting)
-        QTRY_COMPARE(m_simulator->ReceivedBytes(), QByteArray("I?\r"));
-    QVERIFY(!m_prompts.waitPointer);
+        QTRY_COMPARE(F().simulator.ReceivedBytes(), QByteArray("I?\r"));
+    QVERIFY(!F().prompts.waitPointer);
 }
 
 void ProtocolTest::identity_data() {
@@ -172,66 +155,66 @@ void ProtocolTest::identity_data() {
 void ProtocolTest::identity() {
     QFETCH(QString, identity);
     QFETCH(qint16, result);
-    m_simulator->SetIdentity(identity);
-    QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
-    QCOMPARE(m_protocol->DetectInstrument(), result);
-    QCOMPARE(m_window.status, QStringList{QStringLiteral("Searching instrument...")});
-    QVERIFY(m_prompts.shown.isEmpty()); // the box belongs to the opening, not to detection
+    F().simulator.SetIdentity(identity);
+    QVERIFY(F().OpenTerminal());
+    QCOMPARE(F().link.DetectInstrument(), result);
+    QCOMPARE(F().window.status, QStringList{QStringLiteral("Searching instrument...")});
+    QVERIFY(F().prompts.shown.isEmpty()); // the box belongs to the opening, not to detection
 }
 
 void ProtocolTest::transactShowsTheHourglassOnlyWhileReading() {
-    QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
+    QVERIFY(F().OpenTerminal());
     QString reply;
-    QCOMPARE(m_protocol->Transact(QStringLiteral("F?"), reply), qint16(1));
+    QCOMPARE(F().link.Transact(QStringLiteral("F?"), reply), qint16(1));
     QCOMPARE(reply, QStringLiteral("VOLT"));
-    QCOMPARE(m_protocol->ReplyComplete, qint16(1));
-    QVERIFY(m_system.waitCursorSeen);
-    QVERIFY(!m_prompts.waitPointer);
+    QCOMPARE(F().link.ReplyComplete, qint16(1));
+    QVERIFY(F().system.waitCursorSeen);
+    QVERIFY(!F().prompts.waitPointer);
 }
 
 void ProtocolTest::lineErrorInSendLineKeepsReplyComplete() {
-    QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
+    QVERIFY(F().OpenTerminal());
     QString reply = QStringLiteral("before");
-    QCOMPARE(m_protocol->Transact(QStringLiteral("F?"), reply), qint16(1));
-    m_system.waitCursorSeen = false;
+    QCOMPARE(F().link.Transact(QStringLiteral("F?"), reply), qint16(1));
+    F().system.waitCursorSeen = false;
 
-    m_system.InjectAt(1, LineErrorBreak);
-    QCOMPARE(m_protocol->Transact(QStringLiteral("D?"), reply), qint16(0));
-    QCOMPARE(m_protocol->ReplyComplete, qint16(1));
-    QVERIFY(!m_system.waitCursorSeen);
-    QVERIFY(m_prompts.shown.isEmpty());
+    F().system.InjectAt(1, LineErrorBreak);
+    QCOMPARE(F().link.Transact(QStringLiteral("D?"), reply), qint16(0));
+    QCOMPARE(F().link.ReplyComplete, qint16(1));
+    QVERIFY(!F().system.waitCursorSeen);
+    QVERIFY(F().prompts.shown.isEmpty());
 }
 
 void ProtocolTest::lineErrorInReadReplyShowsNothing() {
-    QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
-    m_system.InjectAt(2, LineErrorOverrun);
+    QVERIFY(F().OpenTerminal());
+    F().system.InjectAt(2, LineErrorOverrun);
     QString reply;
-    QCOMPARE(m_protocol->Transact(QStringLiteral("F?"), reply), qint16(0));
-    QCOMPARE(m_protocol->ReplyComplete, qint16(0));
-    QVERIFY(m_prompts.shown.isEmpty());
-    QVERIFY(!m_prompts.waitPointer);
+    QCOMPARE(F().link.Transact(QStringLiteral("F?"), reply), qint16(0));
+    QCOMPARE(F().link.ReplyComplete, qint16(0));
+    QVERIFY(F().prompts.shown.isEmpty());
+    QVERIFY(!F().prompts.waitPointer);
 }
 
 void ProtocolTest::queryMeasureGivesTheReading() {
-    QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
-    m_simulator->QueueReadings({QStringLiteral("12.34 mV"), QStringLiteral(" O.L")});
+    QVERIFY(F().OpenTerminal());
+    F().simulator.QueueReadings({QStringLiteral("12.34 mV"), QStringLiteral(" O.L")});
     QString reading;
-    QCOMPARE(m_protocol->QueryMeasure(reading), qint16(1));
+    QCOMPARE(F().link.QueryMeasure(reading), qint16(1));
     QCOMPARE(reading, QStringLiteral("12.34 mV"));
-    QCOMPARE(m_protocol->QueryMeasure(reading), qint16(1));
+    QCOMPARE(F().link.QueryMeasure(reading), qint16(1));
     QCOMPARE(reading, QStringLiteral(" O.L"));
-    QCOMPARE(m_simulator->ReceivedBytes(), QByteArray("S?\rS?\r"));
+    QCOMPARE(F().simulator.ReceivedBytes(), QByteArray("S?\rS?\r"));
 }
 
 void ProtocolTest::queryMeasureTimeOutLeavesTheReading() {
-    QCOMPARE(m_serial->OpenComPort(m_simulator->TerminalPath() + QLatin1Char(':')), qint16(0));
-    m_serial->SetReplyTimeoutMs(ShortReplyTimeoutMs);
-    m_simulator->SetDc1(false);
+    QVERIFY(F().OpenTerminal());
+    F().serial.SetReplyTimeoutMs(ShortReplyTimeoutMs);
+    F().simulator.SetDc1(false);
     QString reading = QStringLiteral("previous");
-    QCOMPARE(m_protocol->QueryMeasure(reading), qint16(0));
+    QCOMPARE(F().link.QueryMeasure(reading), qint16(0));
     QCOMPARE(reading, QStringLiteral("previous"));
-    QCOMPARE(m_protocol->ReplyComplete, qint16(0));
-    QCOMPARE(m_prompts.Messages(), QStringList{TimeOutBox});
+    QCOMPARE(F().link.ReplyComplete, qint16(0));
+    QCOMPARE(F().prompts.Messages(), QStringList{TimeOutBox});
 }
 
 QTEST_MAIN(ProtocolTest)

@@ -1,11 +1,8 @@
 // Every reply the link hands over answers the very command it was asked for, whatever a hostile
 // instrument does (late, twice, an extra DC1, split, another command's answer first, garbage):
 // over many random schedules, through the real serial layer and protocol on a pseudo-terminal.
-#include "Kv5270Simulator.h"
+#include "LinkFixture.h"
 #include "PropertyRounds.h"
-#include "RecordingStatus.h"
-#include "ScriptedPrompts.h"
-#include "link/Protocol.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -59,37 +56,30 @@ void ReplyPropertyTest::everyReplyAnswersItsOwnCommand() {
 }
 
 QString ReplyPropertyTest::Round(quint32 seed) {
-    Kv5270Simulator simulator;
-    PropertyRounds::MakeHostile(simulator, seed);
-    if (!simulator.Start())
-        return simulator.ErrorString();
-    CountingPortSystem system;
-    RS232 serial(system);
-    serial.SetReplyTimeoutMs(PropertyRounds::ReplyTimeoutMs);
-    RecordingStatus window;
-    ScriptedPrompts prompts;
-    DdeState dde;
-    Protocol link(serial, window, prompts, dde);
-    link.SetPort(simulator.TerminalPath());
+    LinkFixtureOn<CountingPortSystem> f;
+    PropertyRounds::MakeHostile(f.simulator, seed);
+    if (!f.Start())
+        return f.simulator.ErrorString();
+    f.serial.SetReplyTimeoutMs(PropertyRounds::ReplyTimeoutMs);
     QRandomGenerator plan(seed);
     QStringList journal;
     QString broken;
 
     for (int activity = 0; activity < 5 && broken.isEmpty(); ++activity) {
-        const qint16 opened = link.OpenAndDetect();
+        const qint16 opened = f.link.OpenAndDetect();
         journal << QStringLiteral("opening: %1").arg(opened);
         if (opened != 1)
             continue;
         const int steps = 1 + int(plan.bounded(4));
         for (int step = 0; step < steps && broken.isEmpty(); ++step) {
             const QByteArray command = Questions[plan.bounded(int(std::size(Questions)))];
-            const int before = system.sent.value(command);
-            const qsizetype boxes = prompts.shown.size();
+            const int before = f.system.sent.value(command);
+            const qsizetype boxes = f.prompts.shown.size();
             QString reply = QStringLiteral("<unchanged>");
             const qint16 result = command == "S?"
-                                      ? link.QueryMeasure(reply)
-                                      : link.Transact(QString::fromLatin1(command), reply);
-            const int ordinal = system.sent.value(command);
+                                      ? f.link.QueryMeasure(reply)
+                                      : f.link.Transact(QString::fromLatin1(command), reply);
+            const int ordinal = f.system.sent.value(command);
             journal << QStringLiteral("%1 #%2: %3 \"%4\"")
                            .arg(QString::fromLatin1(command))
                            .arg(ordinal)
@@ -98,25 +88,25 @@ QString ReplyPropertyTest::Round(quint32 seed) {
             if (result == 1) {
                 // After a time-out the link may give up before sending: then it has no answer.
                 const std::optional<SentReply> meant =
-                    ordinal == before + 1 ? PropertyRounds::Meant(simulator, command, ordinal)
+                    ordinal == before + 1 ? PropertyRounds::Meant(f.simulator, command, ordinal)
                                           : std::nullopt;
                 if (!meant)
                     broken = QStringLiteral("an answer without its command");
                 else if (meant->text != reply)
                     broken = QStringLiteral("the reply meant was \"%1\"").arg(meant->text);
-            } else if (prompts.Messages().mid(boxes) != QStringList{TimeOutBox}) {
+            } else if (f.prompts.Messages().mid(boxes) != QStringList{TimeOutBox}) {
                 // On a terminal a transaction fails only by a time-out, and says so.
                 broken = QStringLiteral("a failure not said: %1")
-                             .arg(prompts.Messages().mid(boxes).join(QLatin1Char(';')));
+                             .arg(f.prompts.Messages().mid(boxes).join(QLatin1Char(';')));
             }
         }
-        serial.CloseComPort();
+        f.serial.CloseComPort();
     }
     if (broken.isEmpty())
         return QString();
     return broken + QStringLiteral("\nthe link's account:\n  ") +
            journal.join(QStringLiteral("\n  ")) + QStringLiteral("\nthe instrument's:\n") +
-           PropertyRounds::Account(simulator.SentReplies());
+           PropertyRounds::Account(f.simulator.SentReplies());
 }
 
 QTEST_GUILESS_MAIN(ReplyPropertyTest)

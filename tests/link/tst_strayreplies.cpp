@@ -4,11 +4,8 @@
 // that opening or the next; the close waits for owed replies no longer than one reply's time on
 // the line, with the wait pointer. The simulated instrument on a real pseudo-terminal, with a
 // short reply time-out.
-#include "Kv5270Simulator.h"
 #include "LineErrorPortSystem.h"
-#include "RecordingStatus.h"
-#include "ScriptedPrompts.h"
-#include "link/Protocol.h"
+#include "LinkFixture.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -63,74 +60,51 @@ private slots:
     void onlyTheTransactionReadsReplies();
 
 private:
-    qint16 Open() { return m_protocol->OpenAndDetect(); }
-    void Close() { m_serial->CloseComPort(); }
-    // The command lines the instrument received.
-    QStringList Received() const;
+    qint16 Open() { return F().link.OpenAndDetect(); }
+    void Close() { F().serial.CloseComPort(); }
     // Each "S?" must give the reading the instrument sent for that very query.
     void ExpectOwnReadings(int count);
     // Makes the reply to the next command received after the given one late by delayMs.
     void DelayReplyAfter(const QByteArray &line, int delayMs);
-    int Said(const QString &line) const { return int(m_window.status.count(line)); }
+    int Said(const QString &line) const { return int(F().window.status.count(line)); }
     // Reply bytes arrived and not yet read.
     int BytesWaiting() const {
         int count = 0;
-        return ::ioctl(m_serial->ComHandle, FIONREAD, &count) == 0 ? count : -1;
+        return ::ioctl(F().serial.ComHandle, FIONREAD, &count) == 0 ? count : -1;
     }
 
-    std::unique_ptr<Kv5270Simulator> m_simulator;
-    LineErrorPortSystem m_system;
-    std::unique_ptr<RS232> m_serial;
-    RecordingStatus m_window;
-    ScriptedPrompts m_prompts;
-    DdeState m_dde;
-    std::unique_ptr<Protocol> m_protocol;
+    LinkFixtureOn<LineErrorPortSystem> &F() const { return *m_fixture; }
+
+    std::unique_ptr<LinkFixtureOn<LineErrorPortSystem>> m_fixture;
 };
 
 void StrayRepliesTest::init() {
-    m_simulator = std::make_unique<Kv5270Simulator>();
-    m_simulator->SetPacing(false);
-    QVERIFY2(m_simulator->Start(), qPrintable(m_simulator->ErrorString()));
+    m_fixture = std::make_unique<LinkFixtureOn<LineErrorPortSystem>>();
+    F().system.prompts = &F().prompts;
+    QVERIFY2(F().Start(), qPrintable(F().simulator.ErrorString()));
     QStringList readings;
     for (int n = 1; n <= 40; ++n)
         readings << Numbered(n);
-    m_simulator->QueueReadings(readings);
-    m_system = LineErrorPortSystem();
-    m_serial = std::make_unique<RS232>(m_system);
-    m_serial->SetReplyTimeoutMs(TimeoutMs);
-    m_window = RecordingStatus();
-    m_prompts = ScriptedPrompts();
-    m_system.prompts = &m_prompts;
-    m_dde = DdeState();
-    m_protocol = std::make_unique<Protocol>(*m_serial, m_window, m_prompts, m_dde);
-    m_protocol->SetPort(m_simulator->TerminalPath());
+    F().simulator.QueueReadings(readings);
+    F().serial.SetReplyTimeoutMs(TimeoutMs);
 }
 
 void StrayRepliesTest::cleanup() {
-    m_protocol.reset();
-    m_serial.reset();
-    m_simulator.reset();
-}
-
-QStringList StrayRepliesTest::Received() const {
-    QStringList lines;
-    for (const ReceivedCommand &command : m_simulator->Commands())
-        lines << QString::fromLatin1(command.line);
-    return lines;
+    m_fixture.reset();
 }
 
 void StrayRepliesTest::ExpectOwnReadings(int count) {
     for (int i = 0; i < count; ++i) {
         QString reading;
-        QCOMPARE(m_protocol->QueryMeasure(reading), qint16(1));
+        QCOMPARE(F().link.QueryMeasure(reading), qint16(1));
         // The instrument gives its queued readings in order, one per "S?" it receives.
-        QCOMPARE(reading, Numbered(int(Received().count(QStringLiteral("S?")))));
+        QCOMPARE(reading, Numbered(int(F().Sent().count(QStringLiteral("S?")))));
     }
 }
 
 void StrayRepliesTest::DelayReplyAfter(const QByteArray &line, int delayMs) {
     // The instrument takes a line's delay when it comes to it: the one after line gets it.
-    Kv5270Simulator *simulator = m_simulator.get();
+    Kv5270Simulator *simulator = &F().simulator;
     simulator->SetCommandObserver([simulator, line, delayMs](const ReceivedCommand &command) {
         simulator->SetReplyDelayMs(command.line == line ? delayMs : 0);
     });
@@ -180,31 +154,31 @@ void StrayRepliesTest::strayRepliesAreDroppedAndTheAnswerRead() {
     QFETCH(QString, told);
 
     QCOMPARE(Open(), qint16(1));
-    m_simulator->QueueRawReplies({Replies(replies)});
+    F().simulator.QueueRawReplies({Replies(replies)});
     QString reply;
-    QCOMPARE(m_protocol->Transact(command, reply), result);
+    QCOMPARE(F().link.Transact(command, reply), result);
     if (result == 1) {
         QCOMPARE(reply, answer);
-        QCOMPARE(m_protocol->ReplyComplete, qint16(1));
-        QVERIFY(m_prompts.shown.isEmpty());
+        QCOMPARE(F().link.ReplyComplete, qint16(1));
+        QVERIFY(F().prompts.shown.isEmpty());
     } else {
-        QCOMPARE(m_protocol->ReplyComplete, qint16(0));
-        QCOMPARE(m_prompts.Messages(), QStringList{TimeOutBox});
+        QCOMPARE(F().link.ReplyComplete, qint16(0));
+        QCOMPARE(F().prompts.Messages(), QStringList{TimeOutBox});
     }
     // Nothing was said while the port was held; once, when it closed.
-    QCOMPARE(m_window.status.last(), Found);
+    QCOMPARE(F().window.status.last(), Found);
     Close();
-    QCOMPARE(m_window.status.last(), told.isEmpty() ? Found : told);
-    QCOMPARE(Received(), (QStringList{"I?", command}));
+    QCOMPARE(F().window.status.last(), told.isEmpty() ? Found : told);
+    QCOMPARE(F().Sent(), (QStringList{"I?", command}));
 }
 
 void StrayRepliesTest::droppedRepliesAreToldOncePerActivity() {
     const QString two = QStringLiteral("2 stray replies from the instrument were dropped");
     QCOMPARE(Open(), qint16(1));
-    m_simulator->QueueRawReplies({Replies({"VOLT", "DC BEEP-ON"}), Replies({"HOLD", "OHM"})});
+    F().simulator.QueueRawReplies({Replies({"VOLT", "DC BEEP-ON"}), Replies({"HOLD", "OHM"})});
     QString reply;
-    QCOMPARE(m_protocol->Transact(QStringLiteral("M?"), reply), qint16(1));
-    QCOMPARE(m_protocol->Transact(QStringLiteral("F?"), reply), qint16(1));
+    QCOMPARE(F().link.Transact(QStringLiteral("M?"), reply), qint16(1));
+    QCOMPARE(F().link.Transact(QStringLiteral("F?"), reply), qint16(1));
     QCOMPARE(reply, QStringLiteral("OHM"));
     Close();
     QCOMPARE(Said(two), 1);
@@ -214,7 +188,7 @@ void StrayRepliesTest::droppedRepliesAreToldOncePerActivity() {
     ExpectOwnReadings(1);
     Close();
     QCOMPARE(Said(two), 1);
-    QCOMPARE(m_window.status.filter(QStringLiteral("stray")).size(), 1);
+    QCOMPARE(F().window.status.filter(QStringLiteral("stray")).size(), 1);
 }
 
 void StrayRepliesTest::lateReplyIsNeverALaterAnswer_data() {
@@ -234,23 +208,23 @@ void StrayRepliesTest::lateReplyIsNeverALaterAnswer() {
     QFETCH(bool, nextOpening);
 
     QCOMPARE(Open(), qint16(1));
-    m_simulator->SetReplyDelayMs(TimeoutMs + 100);
+    F().simulator.SetReplyDelayMs(TimeoutMs + 100);
     QString reply;
-    QCOMPARE(m_protocol->Transact(command, reply), qint16(0));
-    m_simulator->SetReplyDelayMs(0);
-    QCOMPARE(m_prompts.Messages(), QStringList{TimeOutBox});
+    QCOMPARE(F().link.Transact(command, reply), qint16(0));
+    F().simulator.SetReplyDelayMs(0);
+    QCOMPARE(F().prompts.Messages(), QStringList{TimeOutBox});
     if (nextOpening) {
         Close();
         QCOMPARE(Open(), qint16(1));
-        QCOMPARE(m_protocol->IdentityReply, m_simulator->Panel().Execute(QStringLiteral("I?")));
+        QCOMPARE(F().link.IdentityReply, F().simulator.Panel().Execute(QStringLiteral("I?")));
     }
     ExpectOwnReadings(6);
     Close();
     QCOMPARE(Said(QStringLiteral("1 stray reply from the instrument was dropped")), 1);
-    QCOMPARE(m_prompts.Messages(), QStringList{TimeOutBox});
+    QCOMPARE(F().prompts.Messages(), QStringList{TimeOutBox});
     // Back in step by identity queries (the opening's own, or one sent first; one more when
     // the late reply was itself an identity) before any reading was asked for.
-    const QStringList received = Received();
+    const QStringList received = F().Sent();
     const qsizetype firstReading = received.indexOf(QStringLiteral("S?"), 2);
     QVERIFY(firstReading >= 3);
     QCOMPARE(received.first(2), (QStringList{"I?", command}));
@@ -280,7 +254,7 @@ void StrayRepliesTest::lateSecondReplyOfACommandHoldingACr() {
     QCOMPARE(Open(), qint16(1));
     DelayReplyAfter("F?", delayMs);
     QString reply;
-    QCOMPARE(m_protocol->Transact(QStringLiteral("F?\rXX"), reply), qint16(1));
+    QCOMPARE(F().link.Transact(QStringLiteral("F?\rXX"), reply), qint16(1));
     QCOMPARE(reply, QStringLiteral("VOLT"));
     if (delayMs == 0)
         QTRY_VERIFY(BytesWaiting() > 0);
@@ -290,12 +264,12 @@ void StrayRepliesTest::lateSecondReplyOfACommandHoldingACr() {
     }
     ExpectOwnReadings(6);
     Close();
-    QCOMPARE(m_window.status.filter(QStringLiteral("stray")),
+    QCOMPARE(F().window.status.filter(QStringLiteral("stray")),
              dropped == 0 ? QStringList()
                           : QStringList{"1 stray reply from the instrument was dropped"});
-    QVERIFY2(m_prompts.shown.isEmpty(), qPrintable(m_prompts.Messages().join('\n')));
+    QVERIFY2(F().prompts.shown.isEmpty(), qPrintable(F().prompts.Messages().join('\n')));
     const QStringList sixReadings(6, QStringLiteral("S?"));
-    QCOMPARE(Received(), QStringList({"I?", "F?", "XX", "I?"}) + sixReadings);
+    QCOMPARE(F().Sent(), QStringList({"I?", "F?", "XX", "I?"}) + sixReadings);
 }
 
 void StrayRepliesTest::closeWaitsOneReplyTimeForOwedReplies_data() {
@@ -313,44 +287,44 @@ void StrayRepliesTest::closeWaitsOneReplyTimeForOwedReplies() {
 
     // As at the exit: the keys are given back with no reply read.
     QCOMPARE(Open(), qint16(1));
-    m_simulator->SetReplyDelayMs(delayMs);
-    QCOMPARE(m_serial->SendLine(QStringLiteral("L1")), quint32(0));
-    QVERIFY(m_simulator->WaitForCommands(2, 10000));
-    m_simulator->SetReplyDelayMs(0);
+    F().simulator.SetReplyDelayMs(delayMs);
+    QCOMPARE(F().serial.SendLine(QStringLiteral("L1")), quint32(0));
+    QVERIFY(F().simulator.WaitForCommands(2, 10000));
+    F().simulator.SetReplyDelayMs(0);
     if (delayMs == 0)
         QTRY_VERIFY(BytesWaiting() > 0);
-    m_system.waitCursorSeen = false;
+    F().system.waitCursorSeen = false;
     Close();
-    QVERIFY(m_system.waitCursorSeen);
-    QVERIFY(!m_prompts.waitPointer);
+    QVERIFY(F().system.waitCursorSeen);
+    QVERIFY(!F().prompts.waitPointer);
 
     QCOMPARE(Open(), qint16(1));
     ExpectOwnReadings(2);
     Close();
-    QCOMPARE(m_window.status.filter(QStringLiteral("stray")).size(), dropped);
-    QVERIFY(m_prompts.shown.isEmpty());
+    QCOMPARE(F().window.status.filter(QStringLiteral("stray")).size(), dropped);
+    QVERIFY(F().prompts.shown.isEmpty());
 }
 
 void StrayRepliesTest::resynchronisationThatTimesOutFailsTheCommand() {
     QCOMPARE(Open(), qint16(1));
-    m_simulator->SetReplyDelayMs(TimeoutMs + 100);
+    F().simulator.SetReplyDelayMs(TimeoutMs + 100);
     QString reply;
-    QCOMPARE(m_protocol->Transact(QStringLiteral("R?"), reply), qint16(0));
+    QCOMPARE(F().link.Transact(QStringLiteral("R?"), reply), qint16(0));
     // Silent from now: the identity query that would bring the line back gets no reply.
-    m_simulator->SetReplying(false);
+    F().simulator.SetReplying(false);
     QString reading = QStringLiteral("kept");
-    QCOMPARE(m_protocol->QueryMeasure(reading), qint16(0));
+    QCOMPARE(F().link.QueryMeasure(reading), qint16(0));
     QCOMPARE(reading, QStringLiteral("kept"));
-    QCOMPARE(m_protocol->ReplyComplete, qint16(0));
-    QCOMPARE(m_prompts.Messages(), (QStringList{TimeOutBox, TimeOutBox}));
+    QCOMPARE(F().link.ReplyComplete, qint16(0));
+    QCOMPARE(F().prompts.Messages(), (QStringList{TimeOutBox, TimeOutBox}));
     // The reading was not asked for on a line out of step.
-    QCOMPARE(Received(), (QStringList{"I?", "R?", "I?"}));
+    QCOMPARE(F().Sent(), (QStringList{"I?", "R?", "I?"}));
 
     // The instrument answers again: the next query goes back in step first.
-    m_simulator->SetReplyDelayMs(0);
-    m_simulator->SetReplying(true);
+    F().simulator.SetReplyDelayMs(0);
+    F().simulator.SetReplying(true);
     ExpectOwnReadings(3);
-    QCOMPARE(Received().mid(3), (QStringList{"I?", "S?", "S?", "S?"}));
+    QCOMPARE(F().Sent().mid(3), (QStringList{"I?", "S?", "S?", "S?"}));
 }
 
 void StrayRepliesTest::lateIdentityIsNotTakenForTheNextOne() {
@@ -359,30 +333,30 @@ void StrayRepliesTest::lateIdentityIsNotTakenForTheNextOne() {
     // garbage would be read as the first reading.
     QCOMPARE(Open(), qint16(1));
     Close();
-    m_simulator->SetReplyDelayMs(TimeoutMs + 500);
+    F().simulator.SetReplyDelayMs(TimeoutMs + 500);
     QCOMPARE(Open(), qint16(0));
-    m_simulator->SetReplyDelayMs(0);
-    m_simulator->QueueRawReplies({Replies({"garbage"})});
+    F().simulator.SetReplyDelayMs(0);
+    F().simulator.QueueRawReplies({Replies({"garbage"})});
     QCOMPARE(Open(), qint16(0));
-    QCOMPARE(m_prompts.Messages(), (QStringList{TimeOutBox, TimeOutBox}));
+    QCOMPARE(F().prompts.Messages(), (QStringList{TimeOutBox, TimeOutBox}));
     QCOMPARE(Open(), qint16(1));
     ExpectOwnReadings(3);
-    QCOMPARE(Received(), (QStringList{"I?", "I?", "I?", "I?", "S?", "S?", "S?"}));
+    QCOMPARE(F().Sent(), (QStringList{"I?", "I?", "I?", "I?", "S?", "S?", "S?"}));
 }
 
 void StrayRepliesTest::lateReplyLostWhileClosedCostsNoTimeOut() {
     // A reply that comes while the port is closed is lost: the next opening waits for it only
     // so long, then takes its own identity.
     QCOMPARE(Open(), qint16(1));
-    m_simulator->SetReplyDelayMs(TimeoutMs + 300);
+    F().simulator.SetReplyDelayMs(TimeoutMs + 300);
     QString reading;
-    QCOMPARE(m_protocol->QueryMeasure(reading), qint16(0));
+    QCOMPARE(F().link.QueryMeasure(reading), qint16(0));
     Close();
-    m_simulator->SetReplyDelayMs(0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_simulator->Idle(), 10000);
+    F().simulator.SetReplyDelayMs(0);
+    QTRY_VERIFY_WITH_TIMEOUT(F().simulator.Idle(), 10000);
     QCOMPARE(Open(), qint16(1));
     ExpectOwnReadings(2);
-    QCOMPARE(m_prompts.Messages(), QStringList{TimeOutBox});
+    QCOMPARE(F().prompts.Messages(), QStringList{TimeOutBox});
 }
 
 void StrayRepliesTest::unaskedRepliesPutTheLineOutOfStep_data() {
@@ -411,19 +385,19 @@ void StrayRepliesTest::unaskedRepliesPutTheLineOutOfStep() {
     QFETCH(QStringList, before);
 
     QCOMPARE(Open(), qint16(1));
-    m_simulator->QueueRawReplies({replies});
+    F().simulator.QueueRawReplies({replies});
     QString reply;
-    QCOMPARE(m_protocol->Transact(QStringLiteral("M?"), reply), qint16(1));
+    QCOMPARE(F().link.Transact(QStringLiteral("M?"), reply), qint16(1));
     QCOMPARE(reply, QStringLiteral("DC BEEP-ON"));
     // What came after the answer is there before the next command goes out.
     QTRY_VERIFY(BytesWaiting() > 0);
     ExpectOwnReadings(6);
     Close();
-    QCOMPARE(m_window.status.filter(QStringLiteral("stray")),
+    QCOMPARE(F().window.status.filter(QStringLiteral("stray")),
              told.isEmpty() ? QStringList() : QStringList{told});
     const QStringList sixReadings(6, QStringLiteral("S?"));
-    QCOMPARE(Received(), before + sixReadings);
-    QVERIFY(m_prompts.shown.isEmpty());
+    QCOMPARE(F().Sent(), before + sixReadings);
+    QVERIFY(F().prompts.shown.isEmpty());
 }
 
 // Every reply reaches the program through the transaction, which tells answers from stray

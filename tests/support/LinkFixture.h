@@ -1,31 +1,44 @@
-// The instrument link over a real pseudo-terminal: the simulated instrument, the serial layer, a
-// recording stand-in for the main window, scripted prompts and the protocol. Users link
-// ampelio_link and kv5270sim.
+// The instrument link over a real pseudo-terminal: the simulated instrument, the serial layer on
+// the terminal calls of System (a stand-in may add what a pseudo-terminal cannot do), a recording
+// stand-in for the status lines, scripted prompts and the protocol. Users link ampelio_link and
+// kv5270sim.
 #pragma once
 
 #include "Kv5270Simulator.h"
 #include "RecordingStatus.h"
 #include "ScriptedPrompts.h"
+#include "link/PortSystem.h"
 #include "link/Protocol.h"
 
-class LinkFixture {
+template <class System> class LinkFixtureOn {
 public:
     Kv5270Simulator simulator;
-    RS232 serial;
+    System system;
+    RS232 serial{system};
     RecordingStatus window;
     ScriptedPrompts prompts;
     DdeState dde;
     Protocol link{serial, window, prompts, dde};
 
-    // Starts the simulator (at the 4800-baud pace only when asked) and opens its terminal;
-    // false when either fails.
-    bool Open(bool paced = false) {
+    // Starts the simulator (at the 4800-baud pace only when asked) and gives the link its
+    // terminal as the port; false, with the simulator's ErrorString(), when it cannot start.
+    bool Start(bool paced = false) {
         simulator.SetPacing(paced);
-        return simulator.Start() &&
-               serial.OpenComPort(simulator.TerminalPath() + QLatin1Char(':')) == 0;
+        if (!simulator.Start())
+            return false;
+        link.SetPort(simulator.TerminalPath());
+        return true;
     }
 
-    // The command lines the instrument received.
+    // Opens the started simulator's terminal as the link does; false when it cannot.
+    bool OpenTerminal() {
+        return serial.OpenComPort(simulator.TerminalPath() + QLatin1Char(':')) == 0;
+    }
+
+    // Start(), then OpenTerminal(); false when either fails.
+    bool Open(bool paced = false) { return Start(paced) && OpenTerminal(); }
+
+    // The command lines the instrument received, in order.
     QStringList Sent() const {
         QStringList sent;
         for (const ReceivedCommand &command : simulator.Commands())
@@ -33,3 +46,6 @@ public:
         return sent;
     }
 };
+
+// The link on the real terminal calls.
+using LinkFixture = LinkFixtureOn<TermiosPortSystem>;
