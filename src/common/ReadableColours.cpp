@@ -98,3 +98,20 @@ void KeepTextReadable(QWidget &form) {
     for (QWidget *widget : widgets)
         KeepWidgetReadable(*widget, form);
 }
+
+QColor GraphicAgainst(const QColor &background, const QColor &colour) {
+    constexpr double GraphicRatio = 3.0;
+    const QColor towards =
+        ContrastRatio(background, Qt::white) >= ContrastRatio(background, Qt::black)
+            ? QColor(Qt::white)
+            : QColor(Qt::black);
+    QColor mixed = colour;
+    for (int step = 1; step <= 20 && ContrastRatio(mixed, background) < GraphicRatio; ++step) {
+        const qreal share = step / 20.0;
+        mixed = QColor::fromRgbF(colour.redF() + (towards.redF() - colour.redF()) * share,
+                                 colour.greenF() + (towards.greenF() - colour.greenF()) * share,
+                                 colour.blueF() + (towards.blueF() - colour.blueF()) * share,
+                                 colour.alphaF());
+    }
+    return mixed;
+}

@@ -14,6 +14,9 @@ double ContrastRatio(const QColor &a, const QColor &b);
 // themeColour when it contrasts with fixedColour at least by minimumRatio, else black or white,
 // whichever contrasts more.
 QColor ReadableAgainst(const QColor &fixedColour, const QColor &themeColour, double minimumRatio);
+// colour, brightened or darkened as little as it takes to stand 3:1 against background, the
+// contrast a line or a mark of a graphic needs.
+QColor GraphicAgainst(const QColor &background, const QColor &colour);
 // For form and each widget inside it: where the program fixed a background (Window, Base,
 // Button) and left its text colour to the theme, the text colour is made readable on it; where
 // it fixed a text colour over a background that nothing fixed, the background is. Disabled

@@ -1,9 +1,12 @@
 #include "plot/ChartPalette.h"
 
+#include "common/ReadableColours.h"
+
 #include <QAbstractAxis>
 #include <QChart>
 #include <QLegend>
 #include <QPalette>
+#include <QXYSeries>
 
 namespace {
 
@@ -30,5 +33,13 @@ void ApplyPalette(QChart &chart, const QPalette &palette) {
         axis->setLinePenColor(Between(background, text, 0.5));
         axis->setGridLineColor(Between(background, text, 0.15));
         axis->setMinorGridLineColor(Between(background, text, 0.08));
+    }
+    // Lines and dots keep their hue, brightened or darkened as far as the background needs for
+    // a graphic's contrast.
+    const QList<QAbstractSeries *> series = chart.series();
+    for (QAbstractSeries *one : series) {
+        auto *line = qobject_cast<QXYSeries *>(one);
+        if (line && line->color().alpha() > 0)
+            line->setColor(GraphicAgainst(background, line->color()));
     }
 }

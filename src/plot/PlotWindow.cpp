@@ -258,6 +258,9 @@ void PlotWindow::Redraw() {
     };
     line(m_maximumSeries, m_shownThresholds.maximum);
     line(m_minimumSeries, m_shownThresholds.minimum);
+    // The legend names what is drawn: no threshold that is off, no marks where none are.
+    for (QLineSeries *drawn : {m_curveSeries, m_markedSeries, m_maximumSeries, m_minimumSeries})
+        m_chart->legend()->markers(drawn).first()->setVisible(drawn->count() > 0);
 
     // Values zoomed into leave readings out of view even while the time shows all.
     m_statistics->Show(StatisticsTexts(

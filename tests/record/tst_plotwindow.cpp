@@ -14,7 +14,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLegendMarker>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -105,6 +108,8 @@ private slots:
     void windowPlacedAndRemembered();
     void missingLibrarySaid();
     void chartFollowsADarkTheme();
+    void theLegendNamesWhatIsDrawn_data();
+    void theLegendNamesWhatIsDrawn();
 
 private:
     ProgramFixture &F() { return *m_fixture; }
@@ -585,6 +590,40 @@ void TestPlotWindow::chartFollowsADarkTheme() {
         QVERIFY(ContrastRatio(axis->labelsColor(), background) >= 4.5);
         QVERIFY(ContrastRatio(axis->titleBrush().color(), background) >= 4.5);
     }
+    // Every line and mark stands out from the dark background as a graphic must.
+    for (const char *name : {"Measurements", "Marked", "Maximum", "Minimum"})
+        QVERIFY2(ContrastRatio(PlotProbe::Series(plot, name)->color(), background) >= 3.0, name);
+}
+
+void TestPlotWindow::theLegendNamesWhatIsDrawn_data() {
+    QTest::addColumn<bool>("thresholds");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("thresholds off") << false << QStringList{"Measurements"};
+    // One-shots are never marked.
+    QTest::newRow("both on") << true << QStringList{"Measurements", "Maximum", "Minimum"};
+}
+
+void TestPlotWindow::theLegendNamesWhatIsDrawn() {
+    QFETCH(bool, thresholds);
+    QFETCH(QStringList, named);
+    for (const auto &[check, entry, value] :
+         {std::tuple{"CheckVMax", "ZValMax", "2"}, std::tuple{"CheckVMin", "ZValMin", "-2"}}) {
+        F().Window().findChild<QLineEdit *>(QLatin1String(entry))->setText(QLatin1String(value));
+        F().Window().findChild<QCheckBox *>(QLatin1String(check))->setChecked(thresholds);
+    }
+    F().TakeOneShots({QStringLiteral("1.5 V"), QStringLiteral("2.5 V")});
+    F().program->ListMenu().ShowPlot();
+    QWidget *plot = F().program->ListMenu().Plot();
+    QVERIFY(QTest::qWaitForWindowExposed(plot));
+    const QChart *chart = PlotProbe::View(plot)->chart();
+    const auto shown = [&] {
+        QStringList names;
+        for (const QLegendMarker *marker : chart->legend()->markers())
+            if (marker->isVisible())
+                names << marker->label();
+        return names;
+    };
+    QTRY_COMPARE(shown(), named);
 }
 
 #include "tst_plotwindow.moc"
