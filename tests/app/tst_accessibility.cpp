@@ -278,6 +278,22 @@ private slots:
         QCOMPARE(opened.count(), 2);
     }
 
+    // Escape, Exit or the window's close: the focus comes back to the picture.
+    void theFocusComesBackToThePictureWhenThePanelCloses() {
+        m_form->ShowCentred();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QWidget *picture = Control("Picture5270");
+        picture->setFocus(Qt::TabFocusReason);
+        m_form->SetPictureEnabled(false);
+        QVERIFY(!picture->hasFocus());
+        m_form->SetPictureEnabled(true);
+        QVERIFY(picture->hasFocus());
+        // Enabling it again when it was not disabled moves nothing.
+        Control("ZCompteMesures")->setFocus(Qt::TabFocusReason);
+        m_form->SetPictureEnabled(true);
+        QVERIFY(Control("ZCompteMesures")->hasFocus());
+    }
+
     void thePictureIsPressedAsAButton() {
         m_form->ShowCentred();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));

@@ -123,7 +123,12 @@ void MainForm::SetOneShotChecked(bool checked) {
 }
 
 void MainForm::SetPictureEnabled(bool enabled) {
+    const bool reopened = enabled && !m_picture5270->isEnabled();
     m_picture5270->setEnabled(enabled);
+    // The panel it opened has closed, however: the keyboard is back where it opened it, not on
+    // the control the focus moved to while the picture was disabled.
+    if (reopened)
+        m_picture5270->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainForm::MaxThresholdChecked() const {
