@@ -1,5 +1,6 @@
 #include "plot/PlotWindow.h"
 
+#include "common/WindowRole.h"
 #include "plot/ChartAxes.h"
 #include "plot/ChartPalette.h"
 #include "plot/PlotChartView.h"
@@ -54,6 +55,7 @@ PlotWindow::PlotWindow(std::function<PlotThresholds()> thresholds, Prompts &prom
     , m_prompts(prompts) {
     setObjectName(QStringLiteral("PlotWindow"));
     setWindowTitle(PlotTitle);
+    ExposePlainWindowsAsWindows();
     resize(900, 520);
 
     CreateChart();

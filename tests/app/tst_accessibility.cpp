@@ -278,6 +278,16 @@ private slots:
         QCOMPARE(opened.count(), 2);
     }
 
+    // A window, which a screen reader announces as a frame, not a filler; its controls keep
+    // their own roles.
+    void theMainWindowIsAWindow() {
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_form.get())->role(), QAccessible::Window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(Control("BoutonRun"))->role(),
+                 QAccessible::Button);
+        QCOMPARE(QAccessible::queryAccessibleInterface(Control("StatusArea"))->role(),
+                 QAccessible::StatusBar);
+    }
+
     // Escape, Exit or the window's close: the focus comes back to the picture.
     void theFocusComesBackToThePictureWhenThePanelCloses() {
         m_form->ShowCentred();

@@ -12,6 +12,7 @@
 #include "record/CsvText.h"
 #include "record/PlotRange.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -615,6 +616,7 @@ void TestPlotWindow::theLegendNamesWhatIsDrawn() {
     F().program->ListMenu().ShowPlot();
     QWidget *plot = F().program->ListMenu().Plot();
     QVERIFY(QTest::qWaitForWindowExposed(plot));
+    QCOMPARE(QAccessible::queryAccessibleInterface(plot)->role(), QAccessible::Window);
     const QChart *chart = PlotProbe::View(plot)->chart();
     const auto shown = [&] {
         QStringList names;

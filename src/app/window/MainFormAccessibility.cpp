@@ -1,11 +1,13 @@
 #include "app/window/MainFormAccessibility.h"
 
 #include "common/AccessibleNames.h"
+#include "common/WindowRole.h"
 
 #include <QPushButton>
 #include <QShortcut>
 
 void MakeMainFormAccessible(QWidget &form) {
+    ExposePlainWindowsAsWindows();
     // Buttons and the one-shot box are named by their captions, the measurement list by its
     // title (which changes with the unit), the status area by itself.
     NameControls(form, {{"ComboComx", "LabelComm", nullptr},
