@@ -78,6 +78,7 @@ void TestListMenu::menuOpens_data() {
     QTest::addColumn<bool>("empty");
     QTest::newRow("right click, empty list") << false << true;
     QTest::newRow("Menu key, list with lines") << true << false;
+    QTest::newRow("Menu key, empty list") << true << true;
 }
 
 void TestListMenu::menuOpens() {
@@ -93,6 +94,10 @@ void TestListMenu::menuOpens() {
     QApplication::sendEvent(byKey ? static_cast<QWidget *>(&List()) : List().viewport(), &event);
     QMenu &menu = F().program->ListMenu().Menu();
     QTRY_VERIFY(menu.isVisible());
+    // By key, one Return takes the first item that can be taken; by mouse, nothing is taken.
+    const QAction *ready = menu.activeAction();
+    QCOMPARE(ready ? ready->text() : QString(),
+             byKey ? QString(empty ? "Plot…" : "Copy") : QString());
     QStringList texts;
     QList<bool> enabled;
     for (const QAction *action : menu.actions()) {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QListWidget>
@@ -43,13 +44,33 @@ ListContextMenu::ListContextMenu(QListWidget &list, const ListReadings &readings
     // Right click and the Menu key both come as a context-menu request.
     m_list.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&m_list, &QWidget::customContextMenuRequested, this, &ListContextMenu::Popup);
+    // The request's signal does not say where it came from; its event does.
+    m_list.installEventFilter(this);
+    m_list.viewport()->installEventFilter(this);
+}
+
+bool ListContextMenu::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::ContextMenu)
+        m_byKeyboard =
+            static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard;
+    return QObject::eventFilter(watched, event);
 }
 
 void ListContextMenu::Popup(const QPoint &position) {
     const bool empty = m_list.count() == 0;
     m_copy->setEnabled(!empty);
     m_export->setEnabled(!empty);
-    m_menu->popup(m_list.viewport()->mapToGlobal(position));
+    // From the keyboard, the first item is ready for Return, as in any menu opened by key.
+    QAction *first = nullptr;
+    for (QAction *action : m_menu->actions()) {
+        if (action->isEnabled()) {
+            first = action;
+            break;
+        }
+    }
+    m_menu->popup(m_list.viewport()->mapToGlobal(position), m_byKeyboard ? first : nullptr);
+    if (m_byKeyboard)
+        m_menu->setActiveAction(first);
 }
 
 void ListContextMenu::Copy() {

@@ -36,6 +36,9 @@ public:
     void ShowPlot();
     void OpenRecording();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void Popup(const QPoint &position);
     // The plot windows' library, opened on first use; null when it cannot be (said).
@@ -50,6 +53,8 @@ private:
     QMenu *m_menu = nullptr;
     QAction *m_copy = nullptr;
     QAction *m_export = nullptr;
+    // The request being answered came from the keyboard (the Menu key, Shift+F10).
+    bool m_byKeyboard = false;
     // A child window of the main window: it closes with it and never keeps the program alive.
     ListPlot *m_plot = nullptr;
     QPointer<QWidget> m_plotWindow;
