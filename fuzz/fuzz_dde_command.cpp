@@ -13,7 +13,7 @@
 #include "link/RS232.h"
 #include "link/Reading.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QHash>
 #include <QTimer>
 
@@ -81,8 +81,8 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(*argc, *argv);
+    // The command's series ticks and the link's waits need an event loop, no display.
+    static QCoreApplication application(*argc, *argv);
     return 0;
 }
 

@@ -33,6 +33,23 @@ const QString Hint = QStringLiteral(
     "Wheel: zoom the time (Ctrl+wheel: the values)   Drag: pan   Shift+drag or right drag: zoom "
     "into a rectangle   Double click or Home: all");
 
+// The line under the chart keeps the hint's height whatever it shows, so that the chart does not
+// jump as the pointer comes and goes.
+class ReadoutLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override {
+        const QMargins margins = contentsMargins();
+        const int room = std::max(1, width - margins.left() - margins.right());
+        const int hint =
+            fontMetrics()
+                .boundingRect(QRect(0, 0, room, QWIDGETSIZE_MAX), Qt::TextWordWrap, Hint)
+                .height() +
+            margins.top() + margins.bottom();
+        return std::max(QLabel::heightForWidth(width), hint);
+    }
+};
+
 QLineSeries *NewLine(QChart &chart, const QString &name, const QPen &pen) {
     auto *series = new QLineSeries(&chart);
     series->setName(name);
@@ -60,7 +77,7 @@ PlotWindow::PlotWindow(std::function<PlotThresholds()> thresholds, Prompts &prom
 
     CreateChart();
     m_statistics = new StatisticsPanel(this);
-    m_readout = new QLabel(Hint, this);
+    m_readout = new ReadoutLabel(Hint, this);
     m_readout->setObjectName(QStringLiteral("Readout"));
     m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The hint breaks into lines rather than widen a narrow window.

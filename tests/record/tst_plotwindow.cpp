@@ -401,6 +401,7 @@ void TestPlotWindow::readoutOfTheReadingUnderThePointer() {
     QVERIFY(plot);
     QWidget *viewport = PlotProbe::View(plot)->viewport();
     const QRectF area = PlotProbe::PlotArea(plot);
+    const int chartHeight = PlotProbe::View(plot)->height();
     const PlotRange time = Shown(plot, Qt::Horizontal);
     // A little after the fifth reading, at 10:00:04.
     const double at = QDateTime(QDate(2025, 3, 14), QTime(10, 0, 4, 200)).toMSecsSinceEpoch();
@@ -414,6 +415,9 @@ void TestPlotWindow::readoutOfTheReadingUnderThePointer() {
                  QStringLiteral("10:00:04.000   5 mV   At 4 s   Mark +"));
     QCOMPARE(PlotProbe::Points(plot, "Pointer").size(), 1);
     QCOMPARE(PlotProbe::Points(plot, "Pointer").first().y(), 0.005);
+    // The one-line readout took the two-line hint's place: the chart kept its height.
+    QApplication::processEvents();
+    QCOMPARE(PlotProbe::View(plot)->height(), chartHeight);
 }
 
 void TestPlotWindow::recordingGrowsWhileOpen() {
