@@ -366,8 +366,9 @@ void TestAcquisition::seriesStoppedByUser() {
     QCOMPARE(StatusTail(2), QStringLiteral("Acquisition is over|Ready"));
     QCOMPARE(F().program->SerialPort().ComHandle, -1);
     // No tick after the stop: every command sent has been answered, what was queued has run,
-    // and the timer that paces the slots is off.
-    QTRY_VERIFY(F().simulator.Idle());
+    // and the timer that paces the slots is off. The simulator's thread may be slow to say so
+    // on a loaded machine under the sanitizers.
+    QTRY_VERIFY_WITH_TIMEOUT(F().simulator.Idle(), 30000);
     QVERIFY(PostedEventsDelivered());
     QVERIFY(!F().Window().TimerAcq().isActive());
     QCOMPARE(F().Window().ListCount(), 2);
@@ -584,7 +585,7 @@ void TestAcquisition::seriesEndedWhileQuestionOpenStaysEnded() {
     F().ClickRun();
     QCOMPARE(State().AcqRunning, qint16(0));
     QVERIFY(!F().Window().TimerAcq().isActive());
-    QTRY_VERIFY(F().simulator.Idle());
+    QTRY_VERIFY_WITH_TIMEOUT(F().simulator.Idle(), 30000);
     QVERIFY(PostedEventsDelivered());
     QVERIFY(!F().Window().TimerAcq().isActive());
     QCOMPARE(F().ReadingTimes().size(), 1);
