@@ -99,6 +99,12 @@ void KeepTextReadable(QWidget &form) {
         KeepWidgetReadable(*widget, form);
 }
 
+QColor Between(const QColor &from, const QColor &to, qreal share) {
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * share,
+                            from.greenF() + (to.greenF() - from.greenF()) * share,
+                            from.blueF() + (to.blueF() - from.blueF()) * share, from.alphaF());
+}
+
 QColor GraphicAgainst(const QColor &background, const QColor &colour) {
     constexpr double GraphicRatio = 3.0;
     const QColor towards =
@@ -106,12 +112,7 @@ QColor GraphicAgainst(const QColor &background, const QColor &colour) {
             ? QColor(Qt::white)
             : QColor(Qt::black);
     QColor mixed = colour;
-    for (int step = 1; step <= 20 && ContrastRatio(mixed, background) < GraphicRatio; ++step) {
-        const qreal share = step / 20.0;
-        mixed = QColor::fromRgbF(colour.redF() + (towards.redF() - colour.redF()) * share,
-                                 colour.greenF() + (towards.greenF() - colour.greenF()) * share,
-                                 colour.blueF() + (towards.blueF() - colour.blueF()) * share,
-                                 colour.alphaF());
-    }
+    for (int step = 1; step <= 20 && ContrastRatio(mixed, background) < GraphicRatio; ++step)
+        mixed = Between(colour, towards, step / 20.0);
     return mixed;
 }

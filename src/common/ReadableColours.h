@@ -14,6 +14,8 @@ double ContrastRatio(const QColor &a, const QColor &b);
 // themeColour when it contrasts with fixedColour at least by minimumRatio, else black or white,
 // whichever contrasts more.
 QColor ReadableAgainst(const QColor &fixedColour, const QColor &themeColour, double minimumRatio);
+// A colour between from and to: share 0 is from, 1 is to; from's opacity.
+QColor Between(const QColor &from, const QColor &to, qreal share);
 // colour, brightened or darkened as little as it takes to stand 3:1 against background, the
 // contrast a line or a mark of a graphic needs.
 QColor GraphicAgainst(const QColor &background, const QColor &colour);

@@ -8,17 +8,6 @@
 #include <QPalette>
 #include <QXYSeries>
 
-namespace {
-
-// A colour between background and text: share 0 is the background, 1 the text.
-QColor Between(const QColor &background, const QColor &text, qreal share) {
-    return QColor::fromRgbF(background.redF() + (text.redF() - background.redF()) * share,
-                            background.greenF() + (text.greenF() - background.greenF()) * share,
-                            background.blueF() + (text.blueF() - background.blueF()) * share);
-}
-
-} // namespace
-
 void ApplyPalette(QChart &chart, const QPalette &palette) {
     const QColor background = palette.color(QPalette::Base);
     const QColor text = palette.color(QPalette::Text);
