@@ -107,6 +107,8 @@ void PortChoiceTest::contextMenuAssignsADevice() {
                                          QStringLiteral("Assign a device to Com4…")}));
     QVERIFY(menu->defaultAction());
     QCOMPARE(menu->defaultAction()->text(), QStringLiteral("Assign a device to Com2…"));
+    // From the keyboard, one Return takes the default entry; by the mouse, nothing is taken.
+    QCOMPARE(menu->activeAction(), menuKey ? menu->defaultAction() : nullptr);
 
     QStringList rows;
     m_prompts.modalResults = {QDialog::Accepted};

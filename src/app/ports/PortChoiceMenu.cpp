@@ -1,6 +1,7 @@
 #include "app/ports/PortChoiceMenu.h"
 
 #include "app/ports/PortAssignmentDialog.h"
+#include "common/MenuPopup.h"
 #include "common/ProgramFont.h"
 #include "common/Prompts.h"
 #include "link/PortAssignments.h"
@@ -29,7 +30,9 @@ bool PortChoiceMenu::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::ContextMenu:
         if (watched == &m_ports || watched == m_ports.lineEdit()) {
-            CreateMenu(watched)->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+            const auto *request = static_cast<QContextMenuEvent *>(event);
+            PopupMenu(*CreateMenu(watched), request->globalPos(),
+                      request->reason() == QContextMenuEvent::Keyboard);
             return true;
         }
         break;

@@ -3,6 +3,7 @@
 #include "app/program/PlotLoader.h"
 #include "app/window/StatusArea.h"
 #include "common/AppFilePath.h"
+#include "common/MenuPopup.h"
 #include "common/Prompts.h"
 #include "plot/PlotPlugin.h"
 #include "record/CsvExport.h"
@@ -60,17 +61,7 @@ void ListContextMenu::Popup(const QPoint &position) {
     const bool empty = m_list.count() == 0;
     m_copy->setEnabled(!empty);
     m_export->setEnabled(!empty);
-    // From the keyboard, the first item is ready for Return, as in any menu opened by key.
-    QAction *first = nullptr;
-    for (QAction *action : m_menu->actions()) {
-        if (action->isEnabled()) {
-            first = action;
-            break;
-        }
-    }
-    m_menu->popup(m_list.viewport()->mapToGlobal(position), m_byKeyboard ? first : nullptr);
-    if (m_byKeyboard)
-        m_menu->setActiveAction(first);
+    PopupMenu(*m_menu, m_list.viewport()->mapToGlobal(position), m_byKeyboard);
 }
 
 void ListContextMenu::Copy() {
