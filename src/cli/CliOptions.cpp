@@ -27,16 +27,26 @@ const QString Description = QStringLiteral(
     "                       or until SIGINT, SIGTERM or SIGHUP (the reading under way is\n"
     "                       written first); slots missed while it was held up (a suspended\n"
     "                       laptop) are skipped, and counted on standard error at the end\n"
+    "  serve                holds the port and serves the instrument on the session bus until\n"
+    "                       SIGINT, SIGTERM or SIGHUP: org.ampelio.Instrument1 and\n"
+    "                       org.ampelio.Series1 on /org/ampelio/Ampelio, under the bus name\n"
+    "                       org.ampelio.Serve. and the device's path escaped (see the manual)\n"
+    "  ports                the serial devices (stable by-id names first), and which of them\n"
+    "                       the window or a serve holds; with --probe, which answer as a KV5270\n"
     "\n"
-    "When the Ampelio window runs and its port list names the same device, read, send, state\n"
-    "and identify go through the window (the reading shows in its list); log refuses that port.\n"
+    "When a serve holds the device, read, send, state and identify go through it, between the\n"
+    "readings of its series, with no new detection. When the Ampelio window runs and its port\n"
+    "list names the same device, they go through the window (the reading shows in its list);\n"
+    "log and serve refuse that port.\n"
     "A window that does not answer within a second is passed by: the port is opened directly.\n"
     "\n"
     "Exit codes: 0 done; 2 the port did not open (or the window uses it); 3 no instrument\n"
     "detected; 4 the instrument stopped answering or the link was lost; 5 the output could not\n"
     "be written (a pipe's reader stalled, another program writes the CSV file, its numbering is\n"
     "used up); 6 the instrument's reply could not be used (read: a reply that is no reading,\n"
-    "printed as it came; send: a reply beginning with \"ERR\"); 64 bad usage.");
+    "printed as it came; send: a reply beginning with \"ERR\"); 64 bad usage. serve: 0 once\n"
+    "ended by a signal; 2, 3 as above at its start (2 also when a serve or the window holds the\n"
+    "port); 5 no session bus. ports: 0, 5, 64.");
 
 std::optional<double> Number(const QString &text) {
     // Scripts write numbers with a dot, whatever the user's locale.
@@ -91,10 +101,16 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         QStringLiteral("keep-going"),
         QStringLiteral("log: after a failed reading, write it as a line with the error, open "
                        "the port again (waiting for the adapter) and go on."));
-    parser.addOptions(
-        {help, version, port, json, interval, count, duration, csv, maximum, minimum, keepGoing});
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("read, send CMD, state, identify or log."));
+    // serve, ports
+    const QCommandLineOption probe(
+        QStringLiteral("probe"),
+        QStringLiteral("ports: open each device no program holds and ask which answer as a "
+                       "KV5270."));
+    parser.addOptions({help, version, port, json, interval, count, duration, csv, maximum, minimum,
+                       keepGoing, probe});
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("read, send CMD, state, identify, log, serve or ports."));
 
     ParsedCommandLine parsed;
     const auto usage = [&parsed](const QString &error) {
@@ -116,14 +132,17 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     CliOptions options;
     QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return usage(QStringLiteral("a command is needed: read, send, state, identify or log"));
+        return usage(QStringLiteral(
+            "a command is needed: read, send, state, identify, log, serve or ports"));
     const QString name = positional.takeFirst();
     static const QList<QPair<QString, CliOptions::Command>> commands = {
         {QStringLiteral("read"), CliOptions::Command::Read},
         {QStringLiteral("send"), CliOptions::Command::Send},
         {QStringLiteral("state"), CliOptions::Command::State},
         {QStringLiteral("identify"), CliOptions::Command::Identify},
-        {QStringLiteral("log"), CliOptions::Command::Log}};
+        {QStringLiteral("log"), CliOptions::Command::Log},
+        {QStringLiteral("serve"), CliOptions::Command::Serve},
+        {QStringLiteral("ports"), CliOptions::Command::Ports}};
     const auto known = std::find_if(commands.cbegin(), commands.cend(),
                                     [&](const auto &command) { return command.first == name; });
     if (known == commands.cend())
@@ -147,9 +166,18 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
             return usage(QStringLiteral("--port needs a port"));
     }
     options.json = parser.isSet(json);
+    // serve, ports
+    const bool ports = options.command == CliOptions::Command::Ports;
+    if (ports && parser.isSet(port))
+        return usage(QStringLiteral("ports lists every port: it takes no --port"));
+    if (parser.isSet(probe) && !ports)
+        return usage(QStringLiteral("--probe is for ports"));
+    options.probe = parser.isSet(probe);
+
     const bool logging = options.command == CliOptions::Command::Log;
     if (options.json && (options.command == CliOptions::Command::Send ||
-                         options.command == CliOptions::Command::Identify))
+                         options.command == CliOptions::Command::Identify ||
+                         options.command == CliOptions::Command::Serve || ports))
         return usage(QStringLiteral("--json is for read, state and log"));
     for (const QCommandLineOption *logOption :
          {&interval, &count, &duration, &csv, &maximum, &minimum, &keepGoing}) {

@@ -8,7 +8,7 @@
 #include <optional>
 
 struct CliOptions {
-    enum class Command { Read, Send, State, Identify, Log };
+    enum class Command { Read, Send, State, Identify, Log, Serve, Ports };
 
     Command command = Command::Read;
     QString port = QStringLiteral("Com1");
@@ -22,6 +22,8 @@ struct CliOptions {
     std::optional<double> maximum;
     std::optional<double> minimum;
     bool keepGoing = false;
+    // ports
+    bool probe = false;
 };
 
 // What the arguments ask for: options to run, a text to print and end with (help, version), or

@@ -18,10 +18,12 @@ QString DirectLink::Device() const {
 }
 
 int DirectLink::Open(bool quiet) {
-    // A retry's failures are expected until the adapter comes back: no box for each.
-    m_dde.DdeActive = quiet ? -1 : 0;
+    // A retry's failures are expected until the adapter comes back: no box for each. A client's
+    // command under way keeps its own setting.
+    const qint16 before = m_dde.DdeActive;
+    m_dde.DdeActive = quiet ? -1 : before;
     const qint16 found = m_protocol.OpenAndDetect();
-    m_dde.DdeActive = 0;
+    m_dde.DdeActive = before;
     if (found == 1)
         return ExitDone;
     const QString &port = m_protocol.Port();
@@ -36,9 +38,10 @@ int DirectLink::Open(bool quiet) {
 }
 
 int DirectLink::Measure(QString &reading, bool quiet) {
-    m_dde.DdeActive = quiet ? -1 : 0;
+    const qint16 before = m_dde.DdeActive;
+    m_dde.DdeActive = quiet ? -1 : before;
     const qint16 measured = m_protocol.QueryMeasure(reading);
-    m_dde.DdeActive = 0;
+    m_dde.DdeActive = before;
     return measured == 1 ? ExitDone : Failed(quiet);
 }
 

@@ -38,6 +38,12 @@ public:
     // Why the last transaction failed, in a few words.
     QString Failure() const;
 
+    // The link's parts, for a service that answers clients on this port.
+    Protocol &Link() { return m_protocol; }
+    const Protocol &Link() const { return m_protocol; }
+    DdeState &Dde() { return m_dde; }
+    const ConnectionDoctor &Doctor() const { return m_doctor; }
+
 private:
     int Failed(bool quiet);
 

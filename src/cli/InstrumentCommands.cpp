@@ -48,7 +48,7 @@ int Usable(Console &console, const QString &command, const QString &reply) {
 int RunInstrumentCommand(const CliOptions &options, Console &console, Prompts &prompts) {
     DirectLink direct(console, prompts, options.port);
     WindowLink window(console);
-    const bool throughWindow = window.Serves(direct.Device());
+    const bool throughWindow = window.Reaches(direct.Device());
 
     switch (options.command) {
     case CliOptions::Command::Read: {
@@ -99,6 +99,8 @@ int RunInstrumentCommand(const CliOptions &options, Console &console, Prompts &p
         return Print(console, options.json ? JsonState(codes) : ReadableState(codes));
     }
     case CliOptions::Command::Log:
+    case CliOptions::Command::Serve:
+    case CliOptions::Command::Ports:
         break;
     }
     return ExitBadUsage;

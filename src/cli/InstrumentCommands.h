@@ -1,5 +1,6 @@
-// read, send, state and identify: one exchange with the instrument, through the running window
-// when its port is the device asked for, else through the port itself, opened and closed again.
+// read, send, state and identify: one exchange with the instrument, through the serve that holds
+// the device asked for or the running window whose port it is, else through the port itself,
+// opened and closed again.
 #pragma once
 
 struct CliOptions;

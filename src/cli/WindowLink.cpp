@@ -3,8 +3,10 @@
 #include "Instrument1Proxy.h"
 #include "cli/Console.h"
 #include "common/BusNames.h"
+#include "dde/ServeBusName.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFileInfo>
 
 namespace {
@@ -53,6 +55,18 @@ bool WindowLink::Serves(const QString &device) {
     return !windowDevice.isEmpty() && SameDevice(windowDevice, device);
 }
 
+bool WindowLink::Reaches(const QString &device) {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString name = ServeBusName::ForDevice(device);
+    if (!bus.isConnected() || name.isEmpty() || !bus.interface()->isServiceRegistered(name))
+        return Serves(device);
+    // The name is the device's: no need to ask which one it serves.
+    m_window = std::make_unique<OrgAmpelioInstrument1Interface>(name, BusNames::ObjectPath(), bus);
+    m_window->setTimeout(CallTimeoutMs);
+    m_holder = QStringLiteral("the serve of %1").arg(device);
+    return true;
+}
+
 int WindowLink::Measure(RecordedReading &reading) {
     QString unit;
     QString text;
@@ -99,7 +113,7 @@ int WindowLink::ReadState(InstrumentCodes &codes) {
 }
 
 int WindowLink::Failed(const QDBusError &error) {
-    m_console.Complain(QStringLiteral("the running window: ") + error.message());
+    m_console.Complain(m_holder + QStringLiteral(": ") + error.message());
     const QString name = error.name();
     if (name == BusNames::NoInstrumentError())
         return ExitNoInstrument;

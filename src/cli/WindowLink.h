@@ -1,7 +1,8 @@
-// The running window, reached through its typed D-Bus interface when its port list names the
-// device asked for: the reading then shows in its list and recording, and the port stays the
-// window's to share out. Each method that fails says why on standard error and gives the exit
-// code.
+// The program that holds the device asked for, reached through its typed D-Bus interface: an
+// `ampelio-cli serve` of that device (found by its bus name), or the running window when its
+// port list names the device (the reading then shows in its list and recording, and the port
+// stays the window's to share out). Each method that fails says why on standard error and gives
+// the exit code.
 #pragma once
 
 #include "cli/ExitCode.h"
@@ -23,6 +24,8 @@ public:
 
     // True when the window runs on the session bus and its port is device.
     bool Serves(const QString &device);
+    // True when a serve of device runs on the session bus, else as Serves.
+    bool Reaches(const QString &device);
 
     int Measure(RecordedReading &reading);
     int Send(const QString &command, QString &reply);
@@ -32,6 +35,8 @@ private:
     int Failed(const QDBusError &error);
 
     Console &m_console;
+    // Who answers, for the messages.
+    QString m_holder = QStringLiteral("the running window");
     std::unique_ptr<OrgAmpelioInstrument1Interface> m_window;
 };
 

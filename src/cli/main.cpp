@@ -6,6 +6,8 @@
 #include "cli/ExitCode.h"
 #include "cli/InstrumentCommands.h"
 #include "cli/LogCommand.h"
+#include "cli/PortsCommand.h"
+#include "cli/ServeCommand.h"
 #include "cli/StopSignals.h"
 #include "common/DurableWrite.h"
 
@@ -42,6 +44,12 @@ int main(int argc, char *argv[]) {
     if (options.command == CliOptions::Command::Log) {
         StopSignals::CatchAsStopRequest();
         code = RunLog(options, console, prompts);
+    } else if (options.command == CliOptions::Command::Serve) {
+        // It takes the signals through its event loop once it serves.
+        code = RunServe(options, console, prompts);
+    } else if (options.command == CliOptions::Command::Ports) {
+        StopSignals::Unblock();
+        code = RunPorts(options, console, prompts);
     } else {
         // A single exchange ends at once on a signal, as any short command does.
         StopSignals::Unblock();

@@ -33,5 +33,8 @@ inline QString TimeoutError() {
 inline QString NotAReadingError() {
     return Error("NotAReading");
 }
+inline QString SeriesRunningError() {
+    return Error("SeriesRunning");
+}
 
 } // namespace BusNames

@@ -10,7 +10,8 @@ class Protocol;
 class RS232;
 class StatusSink;
 
-enum class ClientSessionOutcome { Done, PortUnavailable, NoInstrument, Failed };
+// ListFull: a measurement had no room in the window's list.
+enum class ClientSessionOutcome { Done, PortUnavailable, NoInstrument, Failed, ListFull };
 
 // work runs while the port is open and returns false when its transaction failed. After
 // PortUnavailable or NoInstrument the port is closed and nothing more is printed.

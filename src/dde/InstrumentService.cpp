@@ -1,10 +1,11 @@
 #include "dde/InstrumentService.h"
 
 #include "Instrument1Adaptor.h"
-#include "acquisition/Acquisition.h"
+#include "Series1Adaptor.h"
 #include "common/BusNames.h"
-#include "common/StatusSink.h"
 #include "dde/ClientAccess.h"
+#include "dde/InstrumentAccess.h"
+#include "dde/SeriesControl.h"
 #include "link/CommandLine.h"
 #include "link/DdeState.h"
 #include "link/InstrumentState.h"
@@ -18,65 +19,63 @@
 #include <QDBusError>
 #include <QDateTime>
 
+#include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
+// Longer than any series needs, short enough that no clock arithmetic overflows.
+constexpr double LongestInterval = 100.0 * 365 * 24 * 3600;
 
 } // namespace
 
-InstrumentService::InstrumentService(StatusSink &status, AcquisitionView &view,
-                                     Acquisition &acquisition, Protocol &protocol, RS232 &serial,
-                                     DdeState &dde, const ConnectionDoctor &doctor, QObject *parent)
+InstrumentService::InstrumentService(InstrumentAccess &access, Protocol &protocol, DdeState &dde,
+                                     const ConnectionDoctor &doctor, QObject *parent)
     : QObject(parent)
-    , m_status(status)
-    , m_view(view)
-    , m_acquisition(acquisition)
+    , m_access(access)
     , m_protocol(protocol)
-    , m_serial(serial)
     , m_dde(dde)
     , m_doctor(doctor) {
     // The adaptor belongs to the object and relays the Reading signal.
     new Instrument1Adaptor(this);
 }
 
-bool InstrumentService::Register(const QDBusConnection &bus) {
-    return m_offer.Offer(bus, BusNames::Service(), {{BusNames::ObjectPath(), this}});
+void InstrumentService::OfferSeries(SeriesControl &series) {
+    m_series = &series;
+    connect(&series, &SeriesControl::Started, this, &InstrumentService::Started);
+    connect(&series, &SeriesControl::Ended, this, &InstrumentService::Ended);
+    new Series1Adaptor(this);
+}
+
+bool InstrumentService::Register(const QDBusConnection &bus, const QString &name) {
+    return m_offer.Offer(bus, name.isEmpty() ? BusNames::Service() : name,
+                         {{BusNames::ObjectPath(), this}});
 }
 
 QString InstrumentService::Device() const {
-    return m_serial.DevicePath(DeviceNameOf(m_protocol.Port()));
+    return m_protocol.Serial().DevicePath(DeviceNameOf(m_protocol.Port()));
 }
 
 double InstrumentService::Measure(QString &unit, QString &reading, bool &overload, QString &time) {
     if (PortBusy())
         return NoValue;
-    const std::optional<TakenReading> taken = [this] {
+    TakenReading taken;
+    const ClientSessionOutcome outcome = [&] {
         const ClientCommandScope command(m_dde);
-        return m_acquisition.OneShotMeasure();
+        return m_access.Measure(taken);
     }();
-    if (!taken) {
-        if (m_view.ListCount() >= Acquisition::MaxListLines) {
-            sendErrorReply(QDBusError::LimitsExceeded,
-                           QStringLiteral("the measurement list is full (32767 lines): store it, "
-                                          "then delete the current set"));
-        } else if (m_protocol.OpenResult != 0) {
-            Refuse(ClientSessionOutcome::PortUnavailable);
-        } else {
-            Refuse(m_protocol.InstrumentPresent == 1 ? ClientSessionOutcome::Failed
-                                                     : ClientSessionOutcome::NoInstrument);
-        }
+    if (outcome != ClientSessionOutcome::Done) {
+        Refuse(outcome);
         return NoValue;
     }
     // The line is in the list as for any one-shot; a script gets no number for it.
-    if (ReadingInterpreter::FormOf(taken->reading) == ReadingForm::NotAReading) {
-        sendErrorReply(BusNames::NotAReadingError(), NotAReadingLine(taken->reading));
+    if (ReadingInterpreter::FormOf(taken.reading) == ReadingForm::NotAReading) {
+        sendErrorReply(BusNames::NotAReadingError(), NotAReadingLine(taken.reading));
         return NoValue;
     }
-    const RecordedReading recorded =
-        MakeRecordedReading(taken->reading, taken->listLine, taken->mark, false,
-                            OneShotSeconds(taken->time), taken->time);
+    const RecordedReading recorded = MakeRecordedReading(
+        taken.reading, taken.listLine, taken.mark, false, OneShotSeconds(taken.time), taken.time);
     unit = recorded.unit;
     reading = recorded.reading;
     overload = !recorded.value;
@@ -123,6 +122,28 @@ QVariantMap InstrumentService::State() {
     return state.CodesAndNames();
 }
 
+void InstrumentService::Start(double interval, uint count) {
+    if (!std::isfinite(interval) || interval < 0 || interval > LongestInterval) {
+        sendErrorReply(QDBusError::InvalidArgs,
+                       QStringLiteral("the interval is in seconds, 0 or more"));
+        return;
+    }
+    if (m_series->Running()) {
+        sendErrorReply(BusNames::SeriesRunningError(),
+                       QStringLiteral("a series runs: stop it first"));
+        return;
+    }
+    m_series->Start(interval, count);
+}
+
+void InstrumentService::Stop() {
+    m_series->Stop();
+}
+
+bool InstrumentService::Running() const {
+    return m_series && m_series->Running();
+}
+
 void InstrumentService::ListReadingAdded(const RecordedReading &reading) {
     if (!m_started)
         return;
@@ -143,7 +164,7 @@ void InstrumentService::Announce(const RecordedReading &reading, const QString &
 }
 
 bool InstrumentService::PortBusy() {
-    const ClientBusy busy = BusyFor(!m_started, m_serial);
+    const ClientBusy busy = m_access.Busy(!m_started);
     if (busy == ClientBusy::No)
         return false;
     sendErrorReply(BusNames::PortBusyError(),
@@ -157,7 +178,7 @@ bool InstrumentService::PortBusy() {
 
 ClientSessionOutcome InstrumentService::RunClientCommand(const std::function<bool()> &work) {
     const ClientCommandScope command(m_dde);
-    return RunClientSession(m_status, m_protocol, m_serial, work);
+    return m_access.Run(work);
 }
 
 void InstrumentService::Refuse(ClientSessionOutcome outcome) {
@@ -173,6 +194,11 @@ void InstrumentService::Refuse(ClientSessionOutcome outcome) {
     case ClientSessionOutcome::Failed:
     case ClientSessionOutcome::Done:
         sendErrorReply(BusNames::TimeoutError(), DescribeFailedTransaction(m_protocol));
+        break;
+    case ClientSessionOutcome::ListFull:
+        sendErrorReply(QDBusError::LimitsExceeded,
+                       QStringLiteral("the measurement list is full (32767 lines): store it, "
+                                      "then delete the current set"));
         break;
     }
 }

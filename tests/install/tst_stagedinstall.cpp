@@ -153,6 +153,8 @@ private slots:
             << "share/dbus-1/interfaces/dde.Application.xml" << false;
         QTest::newRow("typed interface")
             << "share/dbus-1/interfaces/org.ampelio.Instrument1.xml" << false;
+        QTest::newRow("series interface")
+            << "share/dbus-1/interfaces/org.ampelio.Series1.xml" << false;
         QTest::newRow("desktop entry") << "share/applications/" APP_ID ".desktop" << false;
         QTest::newRow("metainfo") << "share/metainfo/" APP_ID ".metainfo.xml" << false;
         QTest::newRow("program's page") << "share/man/man1/ampelio.1.gz" << false;

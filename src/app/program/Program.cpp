@@ -34,8 +34,8 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_ddeCommand(m_mainForm, m_mainForm, m_mainForm, m_protocol, m_serial, m_acquisition,
                    m_ddeState)
     , m_ddeService(m_mainForm)
-    , m_instrumentService(m_mainForm, m_mainForm, m_acquisition, m_protocol, m_serial, m_ddeState,
-                          m_doctor)
+    , m_windowInstrument(m_mainForm, m_mainForm, m_acquisition, m_protocol)
+    , m_instrumentService(m_windowInstrument, m_protocol, m_ddeState, m_doctor)
     , m_exitSequence(
           m_mainForm, m_acquisition, m_acqState, m_validation,
           [this] { return StoreList(m_store, m_acqState, m_recorder, m_mainForm.Status()); },

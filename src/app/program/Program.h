@@ -17,6 +17,7 @@
 #include "dde/DdeCommand.h"
 #include "dde/DdeService.h"
 #include "dde/InstrumentService.h"
+#include "dde/WindowInstrument.h"
 #include "link/ConnectionDoctor.h"
 #include "link/DdeState.h"
 #include "link/InstrumentState.h"
@@ -119,6 +120,7 @@ private:
     ListContextMenu *m_listMenu = nullptr;
     DdeCommand m_ddeCommand;
     DdeService m_ddeService;
+    WindowInstrument m_windowInstrument;
     InstrumentService m_instrumentService;
     ExitSequence m_exitSequence;
 };

@@ -1,0 +1,83 @@
+#include "cli/ServeCommand.h"
+
+#include "cli/CliOptions.h"
+#include "cli/Console.h"
+#include "cli/HeldInstrument.h"
+#include "cli/ServeSeries.h"
+#include "cli/StopSignals.h"
+#include "cli/WindowLink.h"
+#include "common/TerminationSignals.h"
+#include "dde/InstrumentService.h"
+#include "dde/ServeBusName.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+namespace {
+
+// Why the service cannot start on device, with its code; ExitDone when it can.
+int Refusal(Console &console, const QString &port, const QString &device, const QString &name) {
+    const QString where = QStringLiteral("%1 (%2)").arg(port, device);
+    if (name.isEmpty()) {
+        console.Complain(QStringLiteral("the path of %1 is too long for a bus name").arg(where));
+        return ExitBadUsage;
+    }
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        console.Complain(QStringLiteral("no D-Bus session bus: %1 cannot be served").arg(where));
+        return ExitOutputFailed;
+    }
+    if (bus.interface()->isServiceRegistered(name)) {
+        console.Complain(QStringLiteral("%1 is served already, as %2 by the process %3")
+                             .arg(where, name)
+                             .arg(bus.interface()->servicePid(name).value()));
+        return ExitPortNotOpened;
+    }
+    WindowLink window(console);
+    if (window.Serves(device)) {
+        console.Complain(
+            QStringLiteral("the Ampelio window uses %1: serve another port, or close the window")
+                .arg(where));
+        return ExitPortNotOpened;
+    }
+    return ExitDone;
+}
+
+} // namespace
+
+int RunServe(const CliOptions &options, Console &console, Prompts &prompts) {
+    HeldInstrument instrument(console, prompts, options.port);
+    DirectLink &direct = instrument.Direct();
+    const QString name = ServeBusName::ForDevice(direct.Device());
+    if (const int refused = Refusal(console, options.port, direct.Device(), name);
+        refused != ExitDone)
+        return refused;
+    if (const int opened = instrument.Open(); opened != ExitDone)
+        return opened;
+
+    InstrumentService service(instrument, direct.Link(), direct.Dde(), direct.Doctor());
+    ServeSeries series(instrument);
+    service.OfferSeries(series);
+    service.StartUpFinished();
+    QObject::connect(&instrument, &HeldInstrument::ReadingTaken, &service,
+                     &InstrumentService::ListReadingAdded);
+    if (!service.Register(QDBusConnection::sessionBus(), name)) {
+        console.Complain(service.ErrorString());
+        instrument.Close();
+        return ExitPortNotOpened;
+    }
+    console.Complain(QStringLiteral("serving %1 (%2) on the session bus as %3")
+                         .arg(options.port, direct.Device(), name));
+
+    // A request that came while the port was being opened waits in the blocked signals.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::Received, qApp, &QCoreApplication::quit);
+    StopSignals::Unblock();
+    QCoreApplication::exec();
+
+    // The clients hear of the series' end, and find the port free, before the name goes.
+    series.Stop();
+    instrument.Close();
+    return ExitDone;
+}
