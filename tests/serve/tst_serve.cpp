@@ -1,0 +1,357 @@
+// `ampelio-cli serve` as a user runs it, against the simulated instrument on a pseudo-terminal,
+// driven by real D-Bus clients over a private session bus: Measure and the timed series
+// (Started, Reading for each reading, Ended, Running), two services on two instruments at once
+// under their own names, the command line's exchanges going through the service with no new
+// detection (between a series' readings too), a lost link detected again, a clean end on a
+// termination request, and the port list showing the held device.
+#include "Kv5270Simulator.h"
+#include "ProcessRun.h"
+#include "ShortReplyTimeout.h"
+#include "dde/ServeBusName.h"
+#include "link/RS232.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString ObjectPath = QStringLiteral("/org/ampelio/Ampelio");
+const QString Instrument = QStringLiteral("org.ampelio.Instrument1");
+const QString Series = QStringLiteral("org.ampelio.Series1");
+// Opening, detection and a reading each may take their whole time-out on a loaded machine.
+constexpr int CallTimeoutMs = 60000;
+constexpr int WaitMs = 60000;
+
+// A simulated instrument with the service that holds it.
+struct Served {
+    Kv5270Simulator simulator;
+    QProcess serve;
+    QString name;
+
+    QStringList Received() const {
+        QStringList lines;
+        for (const ReceivedCommand &command : simulator.Commands())
+            lines << QString::fromLatin1(command.line);
+        return lines;
+    }
+    std::unique_ptr<QDBusInterface> Client(const QString &interface) const {
+        auto client = std::make_unique<QDBusInterface>(name, ObjectPath, interface,
+                                                       QDBusConnection::sessionBus());
+        client->setTimeout(CallTimeoutMs);
+        return client;
+    }
+};
+
+bool Registered(const QString &name) {
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
+}
+
+} // namespace
+
+class TestServe : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(m_folder.isValid()); }
+    void cleanup();
+
+    void measureAndSeries_data();
+    void measureAndSeries();
+    void stopEndsARunningSeries();
+    void twoInstrumentsEachUnderItsOwnName();
+    void commandsGoThroughTheServiceWithoutDetection_data();
+    void commandsGoThroughTheServiceWithoutDetection();
+    void lostLinkIsDetectedAgain();
+    void terminationEndsCleanly_data();
+    void terminationEndsCleanly();
+    void portsShowsTheHeldDevice();
+    void secondServeOfADeviceIsRefused();
+
+private:
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // No assignments of the user's.
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath("config"));
+        return environment;
+    }
+    // A simulator and a serve of its terminal, once the service has its name.
+    Served &StartServed(const QProcessEnvironment &environment);
+    Served &StartServed() { return StartServed(Environment()); }
+    ProcessRun Cli(const QStringList &arguments) {
+        return RunToEnd(QStringLiteral(AMPELIO_CLI), arguments, Environment());
+    }
+
+    QTemporaryDir m_folder;
+    std::vector<std::unique_ptr<Served>> m_served;
+};
+
+Served &TestServe::StartServed(const QProcessEnvironment &environment) {
+    auto served = std::make_unique<Served>();
+    served->simulator.SetPacing(false);
+    if (!served->simulator.Start())
+        qFatal("the simulator does not start: %s", qPrintable(served->simulator.ErrorString()));
+    served->name = ServeBusName::ForDevice(served->simulator.TerminalPath());
+    served->serve.setProcessEnvironment(environment);
+    served->serve.start(QStringLiteral(AMPELIO_CLI),
+                        {"--port", served->simulator.TerminalPath(), "serve"});
+    m_served.push_back(std::move(served));
+    Served &started = *m_served.back();
+    if (!QTest::qWaitFor([&] { return Registered(started.name); }, WaitMs))
+        qWarning("serve did not take its name: %s",
+                 started.serve.readAllStandardError().constData());
+    return started;
+}
+
+void TestServe::cleanup() {
+    for (const auto &served : m_served) {
+        served->serve.terminate();
+        if (!served->serve.waitForFinished(WaitMs))
+            served->serve.kill();
+    }
+    m_served.clear();
+}
+
+void TestServe::measureAndSeries_data() {
+    QTest::addColumn<double>("interval");
+    QTest::addColumn<uint>("count");
+
+    QTest::newRow("back to back, one") << 0.0 << 1u;
+    QTest::newRow("back to back, four") << 0.0 << 4u;
+    QTest::newRow("paced, three") << 0.05 << 3u;
+}
+
+void TestServe::measureAndSeries() {
+    QFETCH(double, interval);
+    QFETCH(uint, count);
+    Served &served = StartServed();
+    QVERIFY(Registered(served.name));
+    served.simulator.SetCountingReadings(true);
+    const auto instrument = served.Client(Instrument);
+    const auto series = served.Client(Series);
+    QSignalSpy readings(instrument.get(),
+                        SIGNAL(Reading(QString, double, QString, QString, QString, QString)));
+    QSignalSpy started(series.get(), SIGNAL(Started(double, uint)));
+    QSignalSpy ended(series.get(), SIGNAL(Ended(uint, QString, QString)));
+
+    const QDBusMessage measured = instrument->call(QStringLiteral("Measure"));
+    QCOMPARE(measured.type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(measured.arguments().at(0).toDouble(), 1.0);
+    QCOMPARE(measured.arguments().at(1).toString(), QStringLiteral("V"));
+    QCOMPARE(measured.arguments().at(2).toString(), QStringLiteral("1.000 V"));
+    QTRY_COMPARE_WITH_TIMEOUT(readings.size(), 1, WaitMs);
+    QCOMPARE(readings.at(0).at(5).toString(), QStringLiteral("one-shot"));
+
+    const QDBusMessage start = series->call(QStringLiteral("Start"), interval, count);
+    QCOMPARE(start.type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, WaitMs);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.at(0).at(0).toDouble(), interval);
+    QCOMPARE(started.at(0).at(1).toUInt(), count);
+    QCOMPARE(ended.at(0), (QVariantList{count, QStringLiteral("done"), QString()}));
+    QCOMPARE(series->property("Running").toBool(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(readings.size(), int(count) + 1, WaitMs);
+    for (uint n = 1; n <= count; ++n) {
+        const QVariantList &reading = readings.at(int(n));
+        QCOMPARE(reading.at(1).toDouble(), double(n + 1));
+        QCOMPARE(reading.at(3).toString(), QStringLiteral("%1.000 V").arg(n + 1));
+        QCOMPARE(reading.at(5).toString(), QStringLiteral("series"));
+    }
+    // Detected once, when the service took the port.
+    QCOMPARE(served.Received(), QStringList{"I?"} + QStringList(int(count) + 1, "S?"));
+}
+
+void TestServe::stopEndsARunningSeries() {
+    Served &served = StartServed();
+    const auto instrument = served.Client(Instrument);
+    const auto series = served.Client(Series);
+    QSignalSpy readings(instrument.get(),
+                        SIGNAL(Reading(QString, double, QString, QString, QString, QString)));
+    QSignalSpy ended(series.get(), SIGNAL(Ended(uint, QString, QString)));
+
+    QCOMPARE(series->call(QStringLiteral("Start"), 0.02, 0u).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(readings.size() >= 2, WaitMs);
+    QCOMPARE(series->property("Running").toBool(), true);
+    const QDBusMessage again = series->call(QStringLiteral("Start"), 1.0, 1u);
+    QCOMPARE(again.errorName(), QStringLiteral("org.ampelio.Error.SeriesRunning"));
+    QCOMPARE(series->call(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, WaitMs);
+    QCOMPARE(ended.at(0).at(1).toString(), QStringLiteral("stopped"));
+    QTRY_COMPARE_WITH_TIMEOUT(uint(readings.size()), ended.at(0).at(0).toUInt(), WaitMs);
+    QCOMPARE(series->property("Running").toBool(), false);
+    const QDBusMessage negative = series->call(QStringLiteral("Start"), -1.0, 1u);
+    QCOMPARE(negative.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+}
+
+void TestServe::twoInstrumentsEachUnderItsOwnName() {
+    Served &first = StartServed();
+    Served &second = StartServed();
+    QVERIFY(Registered(first.name));
+    QVERIFY(Registered(second.name));
+    QVERIFY(first.name != second.name);
+    first.simulator.QueueReadings({QStringLiteral("1.5 V")});
+    second.simulator.QueueReadings({QStringLiteral("2.5 mA")});
+
+    const QDBusMessage one = first.Client(Instrument)->call(QStringLiteral("Measure"));
+    const QDBusMessage two = second.Client(Instrument)->call(QStringLiteral("Measure"));
+    QCOMPARE(one.arguments().value(2).toString(), QStringLiteral("1.5 V"));
+    QCOMPARE(two.arguments().value(2).toString(), QStringLiteral("2.5 mA"));
+    QCOMPARE(first.Client(Instrument)->property("Device").toString(),
+             first.simulator.TerminalPath());
+    QCOMPARE(second.Client(Instrument)->property("Device").toString(),
+             second.simulator.TerminalPath());
+    QCOMPARE(first.Received(), (QStringList{"I?", "S?"}));
+    QCOMPARE(second.Received(), (QStringList{"I?", "S?"}));
+}
+
+void TestServe::commandsGoThroughTheServiceWithoutDetection_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("seriesRunning");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QStringList>("sent"); // by the command, after the service's detection
+
+    QTest::newRow("read") << QStringList{"read"} << false << "0.01234 V\n" << QStringList{"S?"};
+    QTest::newRow("read, JSON") << QStringList{"read", "--json"} << false
+                                << "\"reading\":\"12.34 mV\"" << QStringList{"S?"};
+    QTest::newRow("send") << QStringList{"send", "F?"} << false << "VOLT\n" << QStringList{"F?"};
+    QTest::newRow("state") << QStringList{"state", "--json"} << false
+                           << "\"function_name\":\"VOLT\"" << QStringList{"F?", "M?", "R?", "D?"};
+    QTest::newRow("identify") << QStringList{"identify"} << false
+                              << "KV5270 DIGITAL MULTIMETER SIMULATED V1.0\n"
+                              << QStringList{"I?"};
+    QTest::newRow("send, a series running") << QStringList{"send", "F?"} << true << "VOLT\n"
+                                            << QStringList{"F?"};
+    QTest::newRow("state, a series running")
+        << QStringList{"state"} << true << "VOLT" << QStringList{"F?", "M?", "R?", "D?"};
+}
+
+void TestServe::commandsGoThroughTheServiceWithoutDetection() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, seriesRunning);
+    QFETCH(QString, out);
+    QFETCH(QStringList, sent);
+    Served &served = StartServed();
+    QCOMPARE(served.Received(), QStringList{"I?"});
+    served.simulator.ClearRecords();
+    served.simulator.QueueReadings({QStringLiteral("12.34 mV")});
+    const auto series = served.Client(Series);
+    if (seriesRunning) {
+        QCOMPARE(series->call(QStringLiteral("Start"), 0.02, 0u).type(),
+                 QDBusMessage::ReplyMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(served.Received().count(QStringLiteral("S?")) >= 2, WaitMs);
+    }
+
+    const ProcessRun run = Cli(QStringList{"--port", served.simulator.TerminalPath()} + arguments);
+    QVERIFY2(run.finished, qPrintable(run.err));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(out), qPrintable(run.out));
+    if (seriesRunning) {
+        QCOMPARE(series->property("Running").toBool(), true);
+        QCOMPARE(series->call(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    }
+    // The series' readings around the command's, none within it.
+    QStringList received = served.Received();
+    const qsizetype first = received.indexOf(sent.constFirst());
+    QVERIFY2(first >= 0, qPrintable(received.join(' ')));
+    QCOMPARE(received.mid(first, sent.size()), sent);
+    received.remove(first, sent.size());
+    QCOMPARE(received.count(QStringLiteral("S?")), received.size());
+}
+
+void TestServe::lostLinkIsDetectedAgain() {
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("AMPELIO_REPLY_TIMEOUT_MS"),
+                       QString::number(ShortReplyTimeoutMs));
+    Served &served = StartServed(environment);
+    const auto instrument = served.Client(Instrument);
+    served.simulator.SetReplying(false);
+    const QDBusMessage lost = instrument->call(QStringLiteral("Measure"));
+    QCOMPARE(lost.errorName(), QStringLiteral("org.ampelio.Error.Timeout"));
+    served.simulator.SetReplying(true);
+    served.simulator.ClearRecords();
+
+    served.simulator.QueueReadings({QStringLiteral("3.3 V")});
+    const QDBusMessage back = instrument->call(QStringLiteral("Measure"));
+    QCOMPARE(back.arguments().value(2).toString(), QStringLiteral("3.3 V"));
+    // The instrument is detected again first; its reading then needs no more.
+    QVERIFY(served.Received().startsWith(QStringLiteral("I?")));
+    QCOMPARE(served.Received().constLast(), QStringLiteral("S?"));
+    served.simulator.ClearRecords();
+    instrument->call(QStringLiteral("Measure"));
+    QCOMPARE(served.Received(), QStringList{"S?"});
+}
+
+void TestServe::terminationEndsCleanly_data() {
+    QTest::addColumn<bool>("seriesRunning");
+    QTest::newRow("idle") << false;
+    QTest::newRow("a series running") << true;
+}
+
+void TestServe::terminationEndsCleanly() {
+    QFETCH(bool, seriesRunning);
+    Served &served = StartServed();
+    const auto series = served.Client(Series);
+    QSignalSpy ended(series.get(), SIGNAL(Ended(uint, QString, QString)));
+    if (seriesRunning)
+        QCOMPARE(series->call(QStringLiteral("Start"), 0.02, 0u).type(),
+                 QDBusMessage::ReplyMessage);
+
+    served.serve.terminate();
+    QVERIFY(served.serve.waitForFinished(WaitMs));
+    QCOMPARE(served.serve.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(served.serve.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!Registered(served.name), WaitMs);
+    if (seriesRunning) {
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, WaitMs);
+        QCOMPARE(ended.at(0).at(1).toString(), QStringLiteral("stopped"));
+    }
+    // The port is free again.
+    RS232 serial;
+    QCOMPARE(serial.OpenComPort(served.simulator.TerminalPath() + QLatin1Char(':')), qint16(0));
+}
+
+void TestServe::portsShowsTheHeldDevice() {
+    Served &served = StartServed();
+    Kv5270Simulator unheld;
+    unheld.SetPacing(false);
+    QVERIFY2(unheld.Start(), qPrintable(unheld.ErrorString()));
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("AMPELIO_COM3"), unheld.TerminalPath());
+
+    const ProcessRun run = RunToEnd(QStringLiteral(AMPELIO_CLI), {"ports", "--probe"}, environment);
+    QVERIFY2(run.finished, qPrintable(run.err));
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("%1: held by ampelio-cli serve (%2)")
+                                .arg(served.simulator.TerminalPath(), served.name)),
+             qPrintable(run.out));
+    QVERIFY2(lines.contains(QStringLiteral("%1: Com3; a KV5270 answers: KV5270 DIGITAL "
+                                           "MULTIMETER SIMULATED V1.0")
+                                .arg(unheld.TerminalPath())),
+             qPrintable(run.out));
+    // The held one is not opened, the other only to be asked who it is.
+    QCOMPARE(served.Received(), QStringList{"I?"});
+}
+
+void TestServe::secondServeOfADeviceIsRefused() {
+    Served &served = StartServed();
+    // The same device by another path: a symbolic link, as a stable by-id name is.
+    const QString link = m_folder.filePath(QStringLiteral("by-id link"));
+    QVERIFY(QFile::link(served.simulator.TerminalPath(), link));
+
+    const ProcessRun run = Cli({"--port", link, "serve"});
+    QVERIFY2(run.finished, qPrintable(run.err));
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("is served already, as ") + served.name),
+             qPrintable(run.err));
+    QCOMPARE(served.Received(), QStringList{"I?"});
+    QFile::remove(link);
+}
+
+QTEST_GUILESS_MAIN(TestServe)
+#include "tst_serve.moc"
