@@ -44,9 +44,10 @@ const QString Description = QStringLiteral(
     "detected; 4 the instrument stopped answering or the link was lost; 5 the output could not\n"
     "be written (a pipe's reader stalled, another program writes the CSV file, its numbering is\n"
     "used up); 6 the instrument's reply could not be used (read: a reply that is no reading,\n"
-    "printed as it came; send: a reply beginning with \"ERR\"); 64 bad usage. serve: 0 once\n"
-    "ended by a signal; 2, 3 as above at its start (2 also when a serve or the window holds the\n"
-    "port); 5 no session bus. ports: 0, 5, 64.");
+    "printed as it came; send: a reply beginning with \"ERR\"); 64 bad usage.\n"
+    "\n"
+    "serve ends with 0 when a signal ends it; at its start with 2 (the port did not open, or\n"
+    "a serve or the window holds it), 3, or 5 (no session bus). ports ends with 0, 5 or 64.");
 
 std::optional<double> Number(const QString &text) {
     // Scripts write numbers with a dot, whatever the user's locale.

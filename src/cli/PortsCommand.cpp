@@ -101,6 +101,9 @@ int RunPorts(const CliOptions &options, Console &console, Prompts &prompts) {
             listed.append({held.key(), held.key(), {}});
     }
 
+    // The list comes whole, once every device has been probed, so that a reader never takes
+    // the first lines for all of it.
+    QStringList lines;
     for (Listed &entry : listed) {
         if (const auto held = holders.constFind(entry.node); held != holders.cend())
             entry.notes << *held;
@@ -111,6 +114,9 @@ int RunPorts(const CliOptions &options, Console &console, Prompts &prompts) {
             line += QStringLiteral(" -> ") + entry.node;
         if (!entry.notes.isEmpty())
             line += QStringLiteral(": ") + entry.notes.join(QStringLiteral("; "));
+        lines << line;
+    }
+    for (const QString &line : std::as_const(lines)) {
         if (!console.Print(line)) {
             console.Complain(QStringLiteral("standard output cannot be written: ") +
                              console.OutputError());

@@ -67,6 +67,10 @@ int RunServe(const CliOptions &options, Console &console, Prompts &prompts) {
         instrument.Close();
         return ExitPortNotOpened;
     }
+    // The name alone on standard output, for a script that starts the service and calls it.
+    if (!console.Print(name))
+        console.Complain(QStringLiteral("standard output cannot be written: ") +
+                         console.OutputError());
     console.Complain(QStringLiteral("serving %1 (%2) on the session bus as %3")
                          .arg(options.port, direct.Device(), name));
 

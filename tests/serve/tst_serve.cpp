@@ -194,6 +194,11 @@ void TestServe::twoInstrumentsEachUnderItsOwnName() {
     QVERIFY(Registered(first.name));
     QVERIFY(Registered(second.name));
     QVERIFY(first.name != second.name);
+    // Each tells its name, for the script that started it.
+    for (Served *served : {&first, &second}) {
+        QTRY_VERIFY_WITH_TIMEOUT(served->serve.canReadLine(), WaitMs);
+        QCOMPARE(QString::fromUtf8(served->serve.readLine()), served->name + QLatin1Char('\n'));
+    }
     first.simulator.QueueReadings({QStringLiteral("1.5 V")});
     second.simulator.QueueReadings({QStringLiteral("2.5 mA")});
 
