@@ -31,7 +31,9 @@ private slots:
     void busyWindowGivesThePortsCode();
     void windowFailuresGiveTheirCodes_data();
     void windowFailuresGiveTheirCodes();
-    void logRefusesTheWindowsPort();
+    void logAndServeRefuseTheWindowsPort_data();
+    void logAndServeRefuseTheWindowsPort();
+    void portsNamesTheWindowsPort();
     void anotherDeviceIsOpenedDirectly();
 
 private:
@@ -204,10 +206,31 @@ void TestCliWindow::windowFailuresGiveTheirCodes() {
     QCOMPARE(F().program->SerialPort().ComHandle, -1);
 }
 
-void TestCliWindow::logRefusesTheWindowsPort() {
-    const ProcessRun run = Cli(F().simulator.TerminalPath(), {"log", "--count", "1"});
+void TestCliWindow::logAndServeRefuseTheWindowsPort_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("log") << QStringList{"log", "--count", "1"};
+    QTest::newRow("serve") << QStringList{"serve"};
+}
+
+void TestCliWindow::logAndServeRefuseTheWindowsPort() {
+    QFETCH(QStringList, arguments);
+    const ProcessRun run = Cli(F().simulator.TerminalPath(), arguments);
+    QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(QStringLiteral("the Ampelio window uses")), qPrintable(run.err));
+    QVERIFY(F().simulator.Commands().isEmpty());
+}
+
+void TestCliWindow::portsNamesTheWindowsPort() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    const ProcessRun run = RunToEnd(QStringLiteral(AMPELIO_CLI), {"ports"}, environment);
+    QVERIFY2(run.finished, qPrintable(run.err));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.split(QLatin1Char('\n'))
+                 .contains(F().simulator.TerminalPath() +
+                           QStringLiteral(": the Ampelio window's port")),
+             qPrintable(run.out));
     QVERIFY(F().simulator.Commands().isEmpty());
 }
 
