@@ -17,6 +17,7 @@
 #include "record/CsvText.h"
 
 #include <QDBusError>
+#include <QDBusMessage>
 #include <QDateTime>
 
 #include <cmath>
@@ -45,12 +46,25 @@ void InstrumentService::OfferSeries(SeriesControl &series) {
     m_series = &series;
     connect(&series, &SeriesControl::Started, this, &InstrumentService::Started);
     connect(&series, &SeriesControl::Ended, this, &InstrumentService::Ended);
+    // Clients that watch properties see Running change without asking.
+    connect(&series, &SeriesControl::Started, this, &InstrumentService::RunningChanged);
+    connect(&series, &SeriesControl::Ended, this, &InstrumentService::RunningChanged);
     new Series1Adaptor(this);
 }
 
 bool InstrumentService::Register(const QDBusConnection &bus, const QString &name) {
+    m_bus = bus;
     return m_offer.Offer(bus, name.isEmpty() ? BusNames::Service() : name,
                          {{BusNames::ObjectPath(), this}});
+}
+
+void InstrumentService::RunningChanged() {
+    QDBusMessage changed = QDBusMessage::createSignal(
+        BusNames::ObjectPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    changed << QStringLiteral("org.ampelio.Series1")
+            << QVariantMap{{QStringLiteral("Running"), Running()}} << QStringList();
+    m_bus.send(changed);
 }
 
 QString InstrumentService::Device() const {

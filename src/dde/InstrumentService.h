@@ -69,6 +69,8 @@ private:
     // Sends the error that tells why a command could not be carried out.
     void Refuse(ClientSessionOutcome outcome);
     ClientSessionOutcome RunClientCommand(const std::function<bool()> &work);
+    // org.freedesktop.DBus.Properties.PropertiesChanged for Running.
+    void RunningChanged();
     void Announce(const RecordedReading &reading, const QString &kind);
 
     InstrumentAccess &m_access;
@@ -77,5 +79,6 @@ private:
     SeriesControl *m_series = nullptr;
     const ConnectionDoctor &m_doctor;
     bool m_started = false;
+    QDBusConnection m_bus{QString()};
     BusOffer m_offer;
 };

@@ -57,6 +57,10 @@ bool Registered(const QString &name) {
 
 class TestServe : public QObject {
     Q_OBJECT
+signals:
+    void PropertiesChanged(const QString &interface, const QVariantMap &changed,
+                           const QStringList &invalidated);
+
 private slots:
     void init() { QVERIFY(m_folder.isValid()); }
     void cleanup();
@@ -68,6 +72,7 @@ private slots:
     void commandsGoThroughTheServiceWithoutDetection_data();
     void commandsGoThroughTheServiceWithoutDetection();
     void lostLinkIsDetectedAgain();
+    void lostLinkEndsTheSeries();
     void terminationEndsCleanly_data();
     void terminationEndsCleanly();
     void portsShowsTheHeldDevice();
@@ -173,6 +178,11 @@ void TestServe::stopEndsARunningSeries() {
     QSignalSpy readings(instrument.get(),
                         SIGNAL(Reading(QString, double, QString, QString, QString, QString)));
     QSignalSpy ended(series.get(), SIGNAL(Ended(uint, QString, QString)));
+    QSignalSpy changed(this, &TestServe::PropertiesChanged);
+    QVERIFY(QDBusConnection::sessionBus().connect(
+        served.name, ObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"), this,
+        SIGNAL(PropertiesChanged(QString, QVariantMap, QStringList))));
 
     QCOMPARE(series->call(QStringLiteral("Start"), 0.02, 0u).type(), QDBusMessage::ReplyMessage);
     QTRY_VERIFY_WITH_TIMEOUT(readings.size() >= 2, WaitMs);
@@ -184,6 +194,12 @@ void TestServe::stopEndsARunningSeries() {
     QCOMPARE(ended.at(0).at(1).toString(), QStringLiteral("stopped"));
     QTRY_COMPARE_WITH_TIMEOUT(uint(readings.size()), ended.at(0).at(0).toUInt(), WaitMs);
     QCOMPARE(series->property("Running").toBool(), false);
+    // Watchers of the property were told of both changes.
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, WaitMs);
+    for (const auto &[at, running] : {std::pair{0, true}, std::pair{1, false}}) {
+        QCOMPARE(changed.at(at).at(0).toString(), Series);
+        QCOMPARE(changed.at(at).at(1).toMap(), (QVariantMap{{"Running", running}}));
+    }
     const QDBusMessage negative = series->call(QStringLiteral("Start"), -1.0, 1u);
     QCOMPARE(negative.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
 }
@@ -289,6 +305,29 @@ void TestServe::lostLinkIsDetectedAgain() {
     served.simulator.ClearRecords();
     instrument->call(QStringLiteral("Measure"));
     QCOMPARE(served.Received(), QStringList{"S?"});
+}
+
+void TestServe::lostLinkEndsTheSeries() {
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("AMPELIO_REPLY_TIMEOUT_MS"),
+                       QString::number(ShortReplyTimeoutMs));
+    Served &served = StartServed(environment);
+    const auto series = served.Client(Series);
+    QSignalSpy ended(series.get(), SIGNAL(Ended(uint, QString, QString)));
+    QCOMPARE(series->call(QStringLiteral("Start"), 0.02, 0u).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(served.Received().count(QStringLiteral("S?")) >= 2, WaitMs);
+
+    served.simulator.SetReplying(false);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, WaitMs);
+    QCOMPARE(ended.at(0).at(1).toString(), QStringLiteral("failed"));
+    QVERIFY2(ended.at(0).at(2).toString().contains(QStringLiteral("did not answer")),
+             qPrintable(ended.at(0).at(2).toString()));
+    QCOMPARE(series->property("Running").toBool(), false);
+    // The service goes on, and serves again once the instrument answers.
+    served.simulator.SetReplying(true);
+    QCOMPARE(served.Client(Instrument)->call(QStringLiteral("Measure")).type(),
+             QDBusMessage::ReplyMessage);
+    QCOMPARE(served.serve.state(), QProcess::Running);
 }
 
 void TestServe::terminationEndsCleanly_data() {
