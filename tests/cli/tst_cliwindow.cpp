@@ -227,10 +227,10 @@ void TestCliWindow::portsNamesTheWindowsPort() {
     const ProcessRun run = RunToEnd(QStringLiteral(AMPELIO_CLI), {"ports"}, environment);
     QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.out.split(QLatin1Char('\n'))
-                 .contains(F().simulator.TerminalPath() +
-                           QStringLiteral(": the Ampelio window's port")),
-             qPrintable(run.out));
+    QVERIFY2(
+        run.out.split(QLatin1Char('\n'))
+            .contains(F().simulator.TerminalPath() + QStringLiteral(": the Ampelio window's port")),
+        qPrintable(run.out));
     QVERIFY(F().simulator.Commands().isEmpty());
 }
 
