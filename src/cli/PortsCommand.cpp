@@ -1,9 +1,9 @@
 #include "cli/PortsCommand.h"
 
+#include "Instrument1Proxy.h"
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
 #include "cli/DirectLink.h"
-#include "cli/WindowLink.h"
 #include "common/BusNames.h"
 #include "dde/ServeBusName.h"
 #include "link/PortAssignments.h"
@@ -12,7 +12,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QFileInfo>
 
 namespace {
@@ -26,12 +25,7 @@ struct Listed {
     QStringList notes;
 };
 
-QString Canonical(const QString &path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
-
-// Device node -> who holds it, from the session bus.
+// Device -> who holds it, from the session bus; devices named as ServeBusName names them.
 QMap<QString, QString> Holders() {
     QMap<QString, QString> holders;
     const QDBusConnection bus = QDBusConnection::sessionBus();
@@ -42,12 +36,13 @@ QMap<QString, QString> Holders() {
             holders.insert(*device, QStringLiteral("held by ampelio-cli serve (%1)").arg(name));
     }
     if (bus.interface()->isServiceRegistered(BusNames::Service())) {
-        QDBusInterface window(BusNames::Service(), BusNames::ObjectPath(),
-                              QStringLiteral("org.ampelio.Instrument1"), bus);
+        // The generated proxy asks nothing more than the property: a hung window costs a second.
+        OrgAmpelioInstrument1Interface window(BusNames::Service(), BusNames::ObjectPath(), bus);
         window.setTimeout(WindowTimeoutMs);
-        const QString device = window.property("Device").toString();
+        const QString device = window.device();
         if (!device.isEmpty())
-            holders.insert(Canonical(device), QStringLiteral("the Ampelio window's port"));
+            holders.insert(ServeBusName::ResolvedDevice(device),
+                           QStringLiteral("the Ampelio window's port"));
     }
     return holders;
 }
@@ -76,7 +71,7 @@ int RunPorts(const CliOptions &options, Console &console, Prompts &prompts) {
                             [&](const Listed &entry) { return entry.node == node; });
     };
     for (const SerialDevice &device : SerialPortScanner().Scan()) {
-        listed.append({device.path, Canonical(device.devicePath), {}});
+        listed.append({device.path, ServeBusName::ResolvedDevice(device.devicePath), {}});
         if (!device.description.isEmpty())
             listed.last().notes << device.description;
     }
@@ -87,7 +82,7 @@ int RunPorts(const CliOptions &options, Console &console, Prompts &prompts) {
         const PortTarget target = ResolvePort(name, &assignments);
         if (target.source == PortTarget::Source::Default || !QFileInfo::exists(target.path))
             continue;
-        const QString node = Canonical(target.path);
+        const QString node = ServeBusName::ResolvedDevice(target.path);
         auto entry = find(node);
         if (entry == listed.end()) {
             listed.append({target.path, node, {}});

@@ -83,7 +83,7 @@ double InstrumentService::Measure(QString &unit, QString &reading, bool &overloa
         Refuse(outcome);
         return NoValue;
     }
-    // The line is in the list as for any one-shot; a script gets no number for it.
+    // In the window the line is in the list as for any one-shot; a script gets no number for it.
     if (ReadingInterpreter::FormOf(taken.reading) == ReadingForm::NotAReading) {
         sendErrorReply(BusNames::NotAReadingError(), NotAReadingLine(taken.reading));
         return NoValue;

@@ -66,12 +66,14 @@ std::optional<QString> Unescaped(const QString &escaped) {
     return path;
 }
 
-QString ForDevice(const QString &path) {
+QString ResolvedDevice(const QString &path) {
     const QFileInfo device(path);
     const QString canonical = device.canonicalFilePath();
-    const QString resolved =
-        canonical.isEmpty() ? QDir::cleanPath(device.absoluteFilePath()) : canonical;
-    const QString escaped = Escaped(resolved);
+    return canonical.isEmpty() ? QDir::cleanPath(device.absoluteFilePath()) : canonical;
+}
+
+QString ForDevice(const QString &path) {
+    const QString escaped = Escaped(ResolvedDevice(path));
     return escaped.isEmpty() ? QString() : Prefix() + escaped;
 }
 

@@ -21,8 +21,10 @@ QString Escaped(const QString &absolutePath);
 // The path back from its escaped text; none when the text is no escaping of a path.
 std::optional<QString> Unescaped(const QString &escaped);
 
-// The name for the device at path: symbolic links followed (a by-id name and the node it
-// points to give one name), a relative path taken from the current folder. Empty when too long.
+// The device a path names: symbolic links followed (a by-id name and the node it points to
+// give one device), a relative path taken from the current folder.
+QString ResolvedDevice(const QString &path);
+// The name for the device at path, as ResolvedDevice names it. Empty when too long.
 QString ForDevice(const QString &path);
 // The device a serve's bus name stands for; none for any other name.
 std::optional<QString> DeviceOf(const QString &busName);
