@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -31,8 +32,9 @@ const QString Description = QStringLiteral(
     "                       SIGINT, SIGTERM or SIGHUP: org.ampelio.Instrument1 and\n"
     "                       org.ampelio.Series1 on /org/ampelio/Ampelio, under the bus name\n"
     "                       org.ampelio.Serve. and the device's path escaped (see the manual)\n"
-    "  ports                the serial devices (stable by-id names first), and which of them\n"
-    "                       the window or a serve holds; with --probe, which answer as a KV5270\n"
+    "  ports [DEVICE...]    the serial devices (stable by-id names first), or those named, and\n"
+    "                       which of them the window or a serve holds; with --probe, which\n"
+    "                       answer as a KV5270\n"
     "\n"
     "When a serve holds the device, read, send, state and identify go through it, between the\n"
     "readings of its series, with no new detection. When the Ampelio window runs and its port\n"
@@ -111,7 +113,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
                        keepGoing, probe});
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("read, send CMD, state, identify, log, serve or ports."));
+        QStringLiteral("read, send CMD, state, identify, log, serve or ports [DEVICE...]."));
 
     ParsedCommandLine parsed;
     const auto usage = [&parsed](const QString &error) {
@@ -158,6 +160,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         if (!refusal.isEmpty())
             return usage(refusal);
     }
+    // ports: the devices to list, all of them when none is named.
+    if (options.command == CliOptions::Command::Ports)
+        options.devices = std::exchange(positional, {});
     if (!positional.isEmpty())
         return usage(QStringLiteral("%1 takes no argument").arg(name));
 

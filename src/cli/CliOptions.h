@@ -24,6 +24,7 @@ struct CliOptions {
     bool keepGoing = false;
     // ports
     bool probe = false;
+    QStringList devices; // none: every device found
 };
 
 // What the arguments ask for: options to run, a text to print and end with (help, version), or

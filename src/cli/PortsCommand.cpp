@@ -70,7 +70,13 @@ int RunPorts(const CliOptions &options, Console &console, Prompts &prompts) {
         return std::find_if(listed.begin(), listed.end(),
                             [&](const Listed &entry) { return entry.node == node; });
     };
-    for (const SerialDevice &device : SerialPortScanner().Scan()) {
+    const bool named = !options.devices.isEmpty();
+    for (const QString &path : options.devices) {
+        listed.append({path, ServeBusName::ResolvedDevice(path), {}});
+        if (!QFileInfo::exists(path))
+            listed.last().notes << QStringLiteral("no such device");
+    }
+    for (const SerialDevice &device : named ? QList<SerialDevice>() : SerialPortScanner().Scan()) {
         listed.append({device.path, ServeBusName::ResolvedDevice(device.devicePath), {}});
         if (!device.description.isEmpty())
             listed.last().notes << device.description;
@@ -84,6 +90,8 @@ int RunPorts(const CliOptions &options, Console &console, Prompts &prompts) {
             continue;
         const QString node = ServeBusName::ResolvedDevice(target.path);
         auto entry = find(node);
+        if (entry == listed.end() && named)
+            continue;
         if (entry == listed.end()) {
             listed.append({target.path, node, {}});
             entry = std::prev(listed.end());
@@ -91,7 +99,7 @@ int RunPorts(const CliOptions &options, Console &console, Prompts &prompts) {
         entry->notes << name;
     }
     const QMap<QString, QString> holders = Holders();
-    for (auto held = holders.cbegin(); held != holders.cend(); ++held) {
+    for (auto held = holders.cbegin(); held != holders.cend() && !named; ++held) {
         if (find(held.key()) == listed.end())
             listed.append({held.key(), held.key(), {}});
     }
@@ -102,7 +110,7 @@ int RunPorts(const CliOptions &options, Console &console, Prompts &prompts) {
     for (Listed &entry : listed) {
         if (const auto held = holders.constFind(entry.node); held != holders.cend())
             entry.notes << *held;
-        else if (options.probe)
+        else if (options.probe && QFileInfo::exists(entry.path))
             entry.notes << Probe(console, prompts, entry.path);
         QString line = entry.path;
         if (entry.node != entry.path)

@@ -75,6 +75,7 @@ private slots:
     void lostLinkEndsTheSeries();
     void terminationEndsCleanly_data();
     void terminationEndsCleanly();
+    void portsShowsTheHeldDevice_data();
     void portsShowsTheHeldDevice();
     void secondServeOfADeviceIsRefused();
 
@@ -359,27 +360,48 @@ void TestServe::terminationEndsCleanly() {
     QCOMPARE(serial.OpenComPort(served.simulator.TerminalPath() + QLatin1Char(':')), qint16(0));
 }
 
-void TestServe::portsShowsTheHeldDevice() {
-    Served &served = StartServed();
-    Kv5270Simulator unheld;
-    unheld.SetPacing(false);
-    QVERIFY2(unheld.Start(), qPrintable(unheld.ErrorString()));
-    QProcessEnvironment environment = Environment();
-    environment.insert(QStringLiteral("AMPELIO_COM3"), unheld.TerminalPath());
+void TestServe::portsShowsTheHeldDevice_data() {
+    QTest::addColumn<QStringList>("arguments"); // "<held>", "<free>": the two terminals
+    QTest::addColumn<QStringList>("lines");     // "<name>": the serve's bus name
 
-    const ProcessRun run = RunToEnd(QStringLiteral(AMPELIO_CLI), {"ports", "--probe"}, environment);
+    const QString held = QStringLiteral("<held>: held by ampelio-cli serve (<name>)");
+    QTest::newRow("every device") << QStringList{"ports"} << QStringList{held, "<free>: Com3"};
+    QTest::newRow("named, probed")
+        << QStringList{"ports", "--probe", "<free>", "<held>", "/dev/no such tty"}
+        << QStringList{"<free>: Com3; a KV5270 answers: KV5270 DIGITAL MULTIMETER SIMULATED V1.0",
+                       held, "/dev/no such tty: no such device", ""};
+}
+
+void TestServe::portsShowsTheHeldDevice() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, lines);
+    Served &served = StartServed();
+    Kv5270Simulator free;
+    free.SetPacing(false);
+    QVERIFY2(free.Start(), qPrintable(free.ErrorString()));
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("AMPELIO_COM3"), free.TerminalPath());
+    environment.insert(QStringLiteral("AMPELIO_REPLY_TIMEOUT_MS"),
+                       QString::number(ShortReplyTimeoutMs));
+    const auto filled = [&](QStringList texts) {
+        texts.replaceInStrings(QStringLiteral("<held>"), served.simulator.TerminalPath());
+        texts.replaceInStrings(QStringLiteral("<free>"), free.TerminalPath());
+        return texts.replaceInStrings(QStringLiteral("<name>"), served.name);
+    };
+
+    const ProcessRun run = RunToEnd(QStringLiteral(AMPELIO_CLI), filled(arguments), environment);
     QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(run.exitCode, 0);
-    const QStringList lines = run.out.split(QLatin1Char('\n'));
-    QVERIFY2(lines.contains(QStringLiteral("%1: held by ampelio-cli serve (%2)")
-                                .arg(served.simulator.TerminalPath(), served.name)),
-             qPrintable(run.out));
-    QVERIFY2(lines.contains(QStringLiteral("%1: Com3; a KV5270 answers: KV5270 DIGITAL "
-                                           "MULTIMETER SIMULATED V1.0")
-                                .arg(unheld.TerminalPath())),
-             qPrintable(run.out));
-    // The held one is not opened, the other only to be asked who it is.
+    const QStringList out = run.out.split(QLatin1Char('\n'));
+    if (arguments.size() > 1) {
+        QCOMPARE(out, filled(lines));
+    } else {
+        for (const QString &line : filled(lines))
+            QVERIFY2(out.contains(line), qPrintable(run.out));
+    }
+    // The held one is never opened, the free one only to be asked who it is.
     QCOMPARE(served.Received(), QStringList{"I?"});
+    QCOMPARE(free.Commands().size(), arguments.contains(QStringLiteral("--probe")) ? 1 : 0);
 }
 
 void TestServe::secondServeOfADeviceIsRefused() {
