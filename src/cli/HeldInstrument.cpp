@@ -3,8 +3,6 @@
 #include "cli/Console.h"
 #include "link/LinkFailure.h"
 
-#include <QDateTime>
-
 namespace {
 
 // How often a lost link is tried again when no command comes.

@@ -6,6 +6,7 @@
 #include "cli/DirectLink.h"
 #include "common/BusNames.h"
 #include "dde/ServeBusName.h"
+#include "link/LinkFailure.h"
 #include "link/PortAssignments.h"
 #include "link/PortNames.h"
 #include "link/SerialPortScanner.h"
@@ -58,7 +59,8 @@ QString Probe(Console &console, Prompts &prompts, const QString &path) {
     case ExitNoInstrument:
         return QStringLiteral("no KV5270 answers");
     default:
-        return QStringLiteral("does not open");
+        return QStringLiteral("does not open: ") +
+               DescribeUnopenedPort(direct.Doctor(), path, direct.Device());
     }
 }
 
