@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -332,12 +333,15 @@ void TestServe::lostLinkEndsTheSeries() {
 }
 
 void TestServe::terminationEndsCleanly_data() {
+    QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("seriesRunning");
-    QTest::newRow("idle") << false;
-    QTest::newRow("a series running") << true;
+    QTest::newRow("SIGTERM, idle") << SIGTERM << false;
+    QTest::newRow("SIGTERM, a series running") << SIGTERM << true;
+    QTest::newRow("SIGINT, a series running") << SIGINT << true;
 }
 
 void TestServe::terminationEndsCleanly() {
+    QFETCH(int, signal);
     QFETCH(bool, seriesRunning);
     Served &served = StartServed();
     const auto series = served.Client(Series);
@@ -346,7 +350,7 @@ void TestServe::terminationEndsCleanly() {
         QCOMPARE(series->call(QStringLiteral("Start"), 0.02, 0u).type(),
                  QDBusMessage::ReplyMessage);
 
-    served.serve.terminate();
+    ::kill(pid_t(served.serve.processId()), signal);
     QVERIFY(served.serve.waitForFinished(WaitMs));
     QCOMPARE(served.serve.exitStatus(), QProcess::NormalExit);
     QCOMPARE(served.serve.exitCode(), 0);
