@@ -295,8 +295,10 @@ void TestServe::lostLinkIsDetectedAgain() {
     served.simulator.SetReplying(false);
     const QDBusMessage lost = instrument->call(QStringLiteral("Measure"));
     QCOMPARE(lost.errorName(), QStringLiteral("org.ampelio.Error.Timeout"));
-    served.simulator.SetReplying(true);
+    // Cleared first: a retry of the service's own may detect the instrument as soon as it
+    // answers.
     served.simulator.ClearRecords();
+    served.simulator.SetReplying(true);
 
     served.simulator.QueueReadings({QStringLiteral("3.3 V")});
     const QDBusMessage back = instrument->call(QStringLiteral("Measure"));
