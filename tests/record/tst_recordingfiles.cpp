@@ -98,6 +98,7 @@ private slots:
     void earlyRecordingsStillRead();
     void damagedFactsCostNoRow_data();
     void damagedFactsCostNoRow();
+    void factsFileIsNoRecording();
 
 private:
     ProgramFixture &F() { return *m_fixture; }
@@ -427,6 +428,28 @@ void TestRecordingFiles::damagedFactsCostNoRow() {
     QCOMPARE(ranges.size(), kept + 1);
     QCOMPARE(ranges.last().first, 4);
     QCOMPARE(ranges.last().last, 4);
+}
+
+void TestRecordingFiles::factsFileIsNoRecording() {
+    F().TakeOneShots({"1.5 V"});
+    const QString recording = OnlyRecording(QStringLiteral("one-shots-*.csv"));
+    const QString facts = FactsPath(recording);
+    const QByteArray before = ReadAll(facts);
+    QVERIFY(before.startsWith("[rows 1-]\r\n"));
+    // Not chosen as a recording, not followed as one, not logged into.
+    QCOMPARE(QDir(Folder()).entryList({"*.csv"}, QDir::Files),
+             QStringList(QFileInfo(recording).fileName()));
+    RecordingFollower follower(facts);
+    QVERIFY(!follower.Start());
+    QCOMPARE(follower.ErrorString(),
+             QStringLiteral("it holds the facts of a recording, not its readings"));
+    const ProcessRun run = Cli({"log", "--count", "1", "--csv", facts});
+    QCOMPARE(run.exitCode, 64);
+    QVERIFY2(run.err.contains(facts + QStringLiteral(" holds the facts of a recording; log into "
+                                                     "the recording itself")),
+             qPrintable(run.err));
+    QCOMPARE(ReadAll(facts), before);
+    QCOMPARE(F().simulator.Commands().size(), 2); // the window's one-shot alone
 }
 
 QTEST_MAIN(TestRecordingFiles)
