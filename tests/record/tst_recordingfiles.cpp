@@ -99,6 +99,7 @@ private slots:
     void damagedFactsCostNoRow_data();
     void damagedFactsCostNoRow();
     void factsFileIsNoRecording();
+    void factsGoWithTheirRecording();
 
 private:
     ProgramFixture &F() { return *m_fixture; }
@@ -450,6 +451,30 @@ void TestRecordingFiles::factsFileIsNoRecording() {
              qPrintable(run.err));
     QCOMPARE(ReadAll(facts), before);
     QCOMPARE(F().simulator.Commands().size(), 2); // the window's one-shot alone
+}
+
+void TestRecordingFiles::factsGoWithTheirRecording() {
+    const QTemporaryDir folder;
+    const auto make = [&folder](const QString &name, int daysOld) {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(Header) == Header.size() &&
+               file.flush() &&
+               file.setFileTime(QDateTime::currentDateTime().addDays(-daysOld),
+                                QFileDevice::FileModificationTime);
+    };
+    QVERIFY(make("series-2026-12-01-100000.csv", 10));
+    QVERIFY(make("series-2026-12-01-100000.csv.facts", 70));
+    QVERIFY(make("series-2026-09-01-100000.csv", Recorder::KeptDays + 10));
+    QVERIFY(make("series-2026-09-01-100000.csv.facts", 1));
+    QVERIFY(make("one-shots-2026-12-02.csv.facts", 1)); // its recording removed by hand
+    QVERIFY(make("notes.txt.facts", 100));              // no recording's: not the program's
+    ListReadings list;
+    Recorder recorder(folder.path(), list, {});
+    recorder.Purge(QDateTime::currentDateTime());
+    // A recording's facts go with it, and stay while it does; none is left without one.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+             QStringList({"notes.txt.facts", "series-2026-12-01-100000.csv",
+                          "series-2026-12-01-100000.csv.facts"}));
 }
 
 QTEST_MAIN(TestRecordingFiles)
