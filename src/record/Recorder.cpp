@@ -363,12 +363,10 @@ void Recorder::Purge(const QDateTime &now) {
     for (const QFileInfo &info : std::as_const(files)) {
         if (info.lastModified() >= oldest && total <= KeptBytes)
             break;
-        if (QFile::remove(info.filePath())) {
+        if (QFile::remove(info.filePath()))
             total -= info.size();
-            QFile::remove(FactsPath(info.filePath()));
-        }
     }
-    // Facts whose recording is gone tell of nothing.
+    // Facts whose recording is gone (removed here or by the user) tell of nothing.
     for (const QString &name :
          QDir(m_folder).entryList({QLatin1Char('*') + Extension + FactsSuffix}, QDir::Files)) {
         const QString recording = name.chopped(FactsSuffix.size());
