@@ -366,11 +366,18 @@ void Recorder::Purge(const QDateTime &now) {
         if (QFile::remove(info.filePath()))
             total -= info.size();
     }
-    // Facts whose recording is gone (removed here or by the user) tell of nothing.
+    // Facts whose recording is gone (removed here or by the user) tell of nothing; what a run
+    // ended while writing them left beside them goes too.
+    const QString facts = QLatin1Char('*') + Extension + FactsSuffix;
     for (const QString &name :
-         QDir(m_folder).entryList({QLatin1Char('*') + Extension + FactsSuffix}, QDir::Files)) {
-        const QString recording = name.chopped(FactsSuffix.size());
-        if (IsRecordingName(recording) && !QFileInfo::exists(Path(recording)))
+         QDir(m_folder).entryList({facts, facts + QStringLiteral(".??????")}, QDir::Files)) {
+        const QString written = name.left(name.indexOf(FactsSuffix) + FactsSuffix.size());
+        const QString recording = written.chopped(FactsSuffix.size());
+        if (!IsRecordingName(recording))
+            continue;
+        if (written != name)
+            RemoveLeftoverTemporaries(Path(written));
+        else if (!QFileInfo::exists(Path(recording)))
             QFile::remove(Path(name));
     }
 }

@@ -468,13 +468,17 @@ void TestRecordingFiles::factsGoWithTheirRecording() {
     QVERIFY(make("series-2026-09-01-100000.csv.facts", 1));
     QVERIFY(make("one-shots-2026-12-02.csv.facts", 1)); // its recording removed by hand
     QVERIFY(make("notes.txt.facts", 100));              // no recording's: not the program's
+    // What a run ended while writing facts left: a writer's temporary, and a name of the user's.
+    QVERIFY(make("series-2026-12-01-100000.csv.facts.aBcDeF", 1));
+    QVERIFY(make("series-2026-12-01-100000.csv.facts.backup", 1));
     ListReadings list;
     Recorder recorder(folder.path(), list, {});
     recorder.Purge(QDateTime::currentDateTime());
     // A recording's facts go with it, and stay while it does; none is left without one.
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
              QStringList({"notes.txt.facts", "series-2026-12-01-100000.csv",
-                          "series-2026-12-01-100000.csv.facts"}));
+                          "series-2026-12-01-100000.csv.facts",
+                          "series-2026-12-01-100000.csv.facts.backup"}));
 }
 
 QTEST_MAIN(TestRecordingFiles)
