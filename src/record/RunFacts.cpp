@@ -64,8 +64,13 @@ QByteArray FactsText(const QList<FactRange> &ranges) {
             text += "\r\n";
         text += "[rows " + QByteArray::number(range.first) + '-' +
                 (range.last > 0 ? QByteArray::number(range.last) : QByteArray()) + "]\r\n";
-        for (const auto &[name, value] : range.facts)
-            text += Escaped(name) + '=' + Escaped(value) + "\r\n";
+        for (const auto &[name, value] : range.facts) {
+            // A name holds no "=" and starts no group.
+            QByteArray key = Escaped(name).replace('=', "\\x3d");
+            if (key.startsWith('['))
+                key.replace(0, 1, "\\x5b");
+            text += key + '=' + Escaped(value) + "\r\n";
+        }
     }
     return text;
 }
