@@ -262,21 +262,25 @@ void TestRecordingFiles::factsChangeWithinAFile() {
 void TestRecordingFiles::listTextAndFactsRoundTrip_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("fact");
+    QTest::addColumn<QString>("name"); // of a fact of another program's
     QTest::newRow("tabs, quotes and commas")
-        << QStringList{"1,5\t0 +", "\"2\"\t1", ",\t,", "\t\t"} << "a \"quoted\", \\ name";
+        << QStringList{"1,5\t0 +", "\"2\"\t1", ",\t,", "\t\t"} << "a \"quoted\", \\ name"
+        << "a=b";
     QTest::newRow("blanks at the ends, non-ASCII")
         << QStringList{" O.L\t2 ", "12,5 \u00b5V\t3", "\u2014\t\u00e9\u00e8"}
-        << "\u00b5-meter \u00b0C \u2014 \x01\x7f\tend\\x41";
+        << "\u00b5-meter \u00b0C \u2014 \x01\x7f\tend\\x41"
+        << "[rows 9-]";
 }
 
 void TestRecordingFiles::listTextAndFactsRoundTrip() {
     QFETCH(QStringList, lines);
     QFETCH(QString, fact);
+    QFETCH(QString, name);
     const QTemporaryDir top;
     const QString folder = top.filePath(QStringLiteral("recordings"));
     ListReadings list;
     QStringList reported;
-    const RunFacts facts = {{"port", "Com1"}, {"instrument", fact}};
+    const RunFacts facts = {{"port", "Com1"}, {"instrument", fact}, {name, "x=y"}};
     {
         Recorder recorder(folder, list, [&](const QString &line) { reported << line; });
         for (const QString &line : lines) {
@@ -308,7 +312,7 @@ void TestRecordingFiles::listTextAndFactsRoundTrip() {
     QCOMPARE(ranges.first().last, qint64(lines.size()));
     QCOMPARE(ranges.first().facts, facts);
     // Each on a line of its own: no value starts a line or a group.
-    QCOMPARE(ReadAll(FactsPath(path)).count('\n'), 3);
+    QCOMPARE(ReadAll(FactsPath(path)).count('\n'), 4);
 }
 
 void TestRecordingFiles::earlyRecordingsStillRead_data() {
