@@ -10,7 +10,7 @@
 #include "ScriptedPrompts.h"
 #include "app/program/PlotLoader.h"
 #include "plot/PlotPlugin.h"
-#include "record/CsvText.h"
+#include "record/RecordingRows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,7 +38,8 @@ bool MakeRecording(const QString &path, qint64 megabytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray lines = CsvRecord(ReadingColumns());
+    RecordingRows rows;
+    QByteArray lines = rows.Header();
     const QDateTime start = QDateTime::currentDateTime().addDays(-1);
     RecordedReading reading;
     reading.unit = QStringLiteral("V");
@@ -49,7 +50,7 @@ bool MakeRecording(const QString &path, qint64 megabytes) {
         reading.value = value;
         reading.reading = QString::number(value, 'f', 4) + QStringLiteral(" V");
         reading.listLine = QString::number(value, 'f', 4) + QLatin1Char('\t') + QString::number(i);
-        lines += CsvRecord(ReadingFields(reading));
+        lines += rows.Row(reading);
         if (lines.size() > 8 << 20) {
             if (file.write(lines) != lines.size())
                 return false;

@@ -3,7 +3,7 @@
 #include "cli/Console.h"
 #include "cli/StopSignals.h"
 #include "common/DurableWrite.h"
-#include "record/CsvText.h"
+#include "record/RecordingRows.h"
 
 #include <QFile>
 
@@ -31,7 +31,7 @@ CsvLog::~CsvLog() {
 }
 
 CsvLog::Opened CsvLog::Open(const QString &path, Console &console) {
-    const QByteArray header = CsvRecord(ReadingColumns());
+    const QByteArray header = RecordingRows().Header();
     struct stat info {};
     if (path == QLatin1String("-")) {
         m_name = QStringLiteral("standard output");
@@ -45,6 +45,12 @@ CsvLog::Opened CsvLog::Open(const QString &path, Console &console) {
     const bool exists = ::stat(name.constData(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) {
         m_error = QStringLiteral("%1 is a folder").arg(path);
+        return Opened::Refused;
+    }
+    if (IsFactsPath(path)) {
+        m_error = QStringLiteral("%1 holds the facts of a recording; log into the recording "
+                                 "itself")
+                      .arg(path);
         return Opened::Refused;
     }
     if (!exists || S_ISREG(info.st_mode))
@@ -85,7 +91,13 @@ CsvLog::Opened CsvLog::OpenRecording(const QString &path) {
                       .arg(resumed.lastSequence);
         return Opened::Failed;
     }
-    return m_file.Resume() || Fail(m_file.ErrorString()) ? Opened::Ready : Opened::Failed;
+    if (!m_file.Resume()) {
+        Fail(m_file.ErrorString());
+        return Opened::Failed;
+    }
+    // Facts left beside a file without rows tell of no row here.
+    m_facts.Open(path, resumed.lastSequence == 0);
+    return Opened::Ready;
 }
 
 bool CsvLog::OpenStream(const QString &path, const QByteArray &name, Console &console) {
@@ -112,10 +124,12 @@ bool CsvLog::OpenStream(const QString &path, const QByteArray &name, Console &co
     return true;
 }
 
-bool CsvLog::Append(const QByteArray &record) {
-    if (m_file.IsOpen())
-        return m_file.Append(record) || Fail(m_file.ErrorString());
-    return WriteStream(record);
+bool CsvLog::Append(const QByteArray &record, qint64 row, const RunFacts &facts) {
+    if (!m_file.IsOpen())
+        return WriteStream(record);
+    if (!m_facts.Note(row, facts))
+        return Fail(m_facts.ErrorString());
+    return m_file.Append(record) || Fail(m_file.ErrorString());
 }
 
 bool CsvLog::WriteStream(const QByteArray &bytes) {
@@ -127,7 +141,11 @@ bool CsvLog::WriteStream(const QByteArray &bytes) {
 bool CsvLog::Finish() {
     if (m_pipe)
         return Handed(m_pipe->Drain());
-    return !m_file.IsOpen() || m_file.Finish() || Fail(m_file.ErrorString());
+    if (!m_file.IsOpen())
+        return true;
+    if (!m_file.Finish())
+        return Fail(m_file.ErrorString());
+    return m_facts.Close() || Fail(m_facts.ErrorString());
 }
 
 bool CsvLog::Handed(PipeBacklog::Result result) {

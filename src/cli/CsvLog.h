@@ -1,13 +1,15 @@
 // A log's CSV output in the recordings' format. A regular file is a recording, kept by the
 // recordings' writer as the window keeps its own: a new file gets the header row; an existing
-// file of that format is resumed where it left off (its numbering and seconds go on); any other
-// is refused; each row is on the disk before the next; the log ends when the file is removed or
-// replaced under its name. "-" writes standard output, unsynced, and a pipe, named or standard
-// output, takes the rows as its reader comes for them.
+// recording is resumed where it left off, in its own columns (its numbering and seconds go on);
+// any other file, a recording's facts file included, is refused; each row is on the disk before
+// the next, the run's facts beside it; the log ends when the file is removed or replaced under
+// its name. "-" writes standard output, unsynced, and a pipe, named or standard output, takes
+// the rows as its reader comes for them; a stream has no facts file.
 #pragma once
 
 #include "cli/PipeBacklog.h"
 #include "record/RecordingWriter.h"
+#include "record/RunFacts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,10 +34,11 @@ public:
     // Where an appended file left off; nothing for a new file or a stream.
     const RecordingResume &Resumed() const { return m_file.Resumed(); }
 
-    // Appends one record (CR LF included); false, with ErrorString(), when it cannot.
-    bool Append(const QByteArray &record);
-    // Waits until the last record is on the disk, or with the reader of a pipe; false when it
-    // could not get there.
+    // Appends the record (CR LF included) of row number `row`, taken with facts, which go
+    // beside a regular file first when they are new; false, with ErrorString(), when it cannot.
+    bool Append(const QByteArray &record, qint64 row, const RunFacts &facts);
+    // Waits until the last record is on the disk, or with the reader of a pipe, and ends the
+    // run's range of facts; false when it could not get there.
     bool Finish();
     QString ErrorString() const { return m_error; }
 
@@ -50,6 +53,7 @@ private:
     QString m_error;
     // A regular file's rows.
     RecordingWriter m_file;
+    RunFactsFile m_facts;
     // Otherwise the stream's descriptor, and for a pipe the rows its reader has not taken yet.
     int m_fd = -1;
     bool m_ownFd = false;

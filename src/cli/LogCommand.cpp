@@ -7,10 +7,13 @@
 #include "cli/ReadingText.h"
 #include "cli/StopSignals.h"
 #include "cli/WindowLink.h"
+#include "common/NumberText.h"
 #include "common/SeriesPacing.h"
 #include "common/ThresholdMark.h"
 #include "link/Reading.h"
 #include "record/CsvText.h"
+#include "record/RecordingRows.h"
+#include "record/RunFacts.h"
 
 #include <QDateTime>
 
@@ -46,9 +49,15 @@ private:
     bool Prepare(int &code);
     // On standard error at the end, when slots were skipped.
     void TellSkipped();
-    // One slot: a reading, or the row of its failure. False when the run must end with code.
-    bool TakeReading(int &code);
-    bool Write(const RecordedReading &row, int &code);
+    // One slot, the `slot`-th since the run began: a reading, or the row of its failure. False
+    // when the run must end with code.
+    bool TakeReading(qint64 slot, int &code);
+    // Numbers the row and writes it.
+    bool Write(RecordedReading &row, int &code);
+    // The line the window's list would show for a series reading taken at the slot's time.
+    QString ListLine(const QString &reading, qint64 slot, double elapsed);
+    // The run's facts, beside a recording: the pace, count and thresholds it was given.
+    RunFacts Facts() const;
     // After a failure: the port opened again once the instrument answers. False when a stop
     // was requested or the duration ran out meanwhile.
     bool Reopen();
@@ -65,7 +74,10 @@ private:
     SeriesPacing m_pacing;
     // A resumed log's seconds go on from its first row.
     double m_startSeconds = 0;
-    qint64 m_sequence = 0;
+    // Its rows' numbers go on from its last row, in its own columns.
+    RecordingRows m_rows;
+    // The value texts of the list, under the user's locale.
+    ReadingInterpreter m_interpreter;
     qint64 m_taken = 0;
     qint64 m_skipped = 0;
 };
@@ -94,7 +106,7 @@ bool Log::Prepare(int &code) {
             code = ExitDone;
             return false;
         case CsvLog::Opened::Ready:
-            m_sequence = m_csv.Resumed().lastSequence;
+            m_rows = RecordingRows(m_csv.Resumed());
             break;
         }
     }
@@ -119,8 +131,8 @@ int Log::Run() {
         if (!TimeLeft(due) || !StopSignals::WaitUntil(due))
             break;
         slot = m_pacing.SlotToTake(slot, Clock::now(), m_skipped);
+        const bool measured = TakeReading(slot, code);
         ++slot;
-        const bool measured = TakeReading(code);
         if (code != ExitDone || (m_options.count && m_taken >= *m_options.count))
             break;
         if (!measured && !Reopen())
@@ -145,25 +157,25 @@ void Log::TellSkipped() {
                            .arg(readings(m_taken), readings(m_skipped)));
 }
 
-bool Log::TakeReading(int &code) {
+bool Log::TakeReading(qint64 slot, int &code) {
     QString reading;
     const int measured = m_direct.Measure(reading);
     const QDateTime now = QDateTime::currentDateTime();
-    const double seconds =
-        m_startSeconds + std::chrono::duration<double>(Clock::now() - m_pacing.Start()).count();
-    const QString sequence = QString::number(++m_sequence);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - m_pacing.Start()).count();
+    const double seconds = m_startSeconds + elapsed;
     RecordedReading row;
     if (measured == ExitDone) {
-        row = MakeRecordedReading(reading, sequence, {}, true, seconds, now);
+        row = MakeRecordedReading(reading, {}, {}, true, seconds, now);
         row.mark = ReadingInterpreter::FormOf(reading) == ReadingForm::NotAReading
                        ? NotAReadingMark
                        : ThresholdMark(row.value, m_options);
+        row.listLine = ListLine(reading, slot, elapsed);
         ++m_taken;
     } else if (m_options.keepGoing) {
-        // The row of a reading that failed: no value, the reason where a mark would be.
+        // The row of a reading that failed: no value, the reason where a mark would be, and no
+        // list line, as the window lists none for it.
         row.time = now;
         row.seconds = seconds;
-        row.listLine = sequence;
         row.mark = m_direct.Failure();
         row.series = true;
     } else {
@@ -178,8 +190,42 @@ bool Log::TakeReading(int &code) {
     return measured == ExitDone;
 }
 
-bool Log::Write(const RecordedReading &row, int &code) {
-    if (!m_options.csvPath.isEmpty() && !m_csv.Append(CsvRecord(ReadingFields(row)))) {
+QString Log::ListLine(const QString &reading, qint64 slot, double elapsed) {
+    // At its nominal time, as the window's series lists it; with no pace, when it was taken.
+    const double at =
+        m_options.intervalSeconds > 0 ? double(slot) * m_options.intervalSeconds : elapsed;
+    // The window marks the value its list shows, read back under the user's locale.
+    const QString valueText = m_interpreter.ReadingValueText(reading);
+    QString mark;
+    if (!ReadingInterpreter::IsOverload(reading)) {
+        if (const std::optional<double> shown = TextToDouble(valueText))
+            mark = MarkAgainstThresholds(*shown, m_options.maximum, m_options.minimum);
+    }
+    return valueText + QLatin1Char('\t') + GeneralNumberFormat(at, QLocale::c()) + mark;
+}
+
+RunFacts Log::Facts() const {
+    RunFacts facts = {{QStringLiteral("port"), m_options.port},
+                      {QStringLiteral("instrument"), m_direct.Identity()}};
+    if (m_options.count)
+        facts.append({QStringLiteral("count"), QString::number(*m_options.count)});
+    if (m_options.durationSeconds)
+        facts.append({QStringLiteral("duration s"), PortableNumber(*m_options.durationSeconds)});
+    facts.append({QStringLiteral("delay s"), PortableNumber(m_options.intervalSeconds)});
+    const auto threshold = [&facts](const QString &name, const std::optional<double> &limit) {
+        if (limit)
+            facts.append({name, PortableNumber(*limit) + QStringLiteral(" (on)")});
+    };
+    threshold(QStringLiteral("maximum"), m_options.maximum);
+    threshold(QStringLiteral("minimum"), m_options.minimum);
+    if (m_options.maximum || m_options.minimum)
+        facts.append({QStringLiteral("action"), QStringLiteral("To mark")});
+    return facts;
+}
+
+bool Log::Write(RecordedReading &row, int &code) {
+    const QByteArray record = m_rows.Row(row);
+    if (!m_options.csvPath.isEmpty() && !m_csv.Append(record, row.sequence, Facts())) {
         m_console.Complain(m_csv.ErrorString());
         code = ExitOutputFailed;
         return false;

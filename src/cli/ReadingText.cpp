@@ -45,13 +45,13 @@ QString ReadableValue(const RecordedReading &reading) {
         break;
     }
     // The recordings' own number text: a dot, up to 15 significant digits.
-    const QString value = ReadingFields(reading).at(3);
+    const QString value = PortableNumber(reading.value.value_or(0));
     return reading.unit.isEmpty() ? value : value + QLatin1Char(' ') + reading.unit;
 }
 
 QString ReadableLogLine(const RecordedReading &row) {
-    const QString start =
-        row.listLine + QStringLiteral("  ") + IsoTimeWithOffset(row.time) + QStringLiteral("  ");
+    const QString start = QString::number(row.sequence) + QStringLiteral("  ") +
+                          IsoTimeWithOffset(row.time) + QStringLiteral("  ");
     const QString mark = row.mark.trimmed();
     if (mark == NotAReadingMark)
         return start + ReadableValue(row);
@@ -66,7 +66,7 @@ QString JsonReading(const RecordedReading &reading) {
 
 QString JsonLogRow(const RecordedReading &row) {
     QJsonObject object = ReadingObject(row);
-    object.insert(QStringLiteral("seq"), row.listLine.toLongLong());
+    object.insert(QStringLiteral("seq"), row.sequence);
     object.insert(QStringLiteral("mark"), row.mark.trimmed());
     return Line(object);
 }

@@ -1,5 +1,5 @@
 // The list's readings as a CSV file for spreadsheets and scripts: UTF-8, a header row, the
-// recorder's columns.
+// recorder's columns, its rows numbered from 1.
 #pragma once
 
 #include "record/RecordedReading.h"

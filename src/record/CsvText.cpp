@@ -4,14 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
-
-// Numbers for other programs: a dot, no group separators, 15 significant digits (all that a
-// decimal text carries through a double), whatever the user's locale.
-QString PortableNumber(double value) {
-    return QString::number(value, 'g', 15);
-}
 
 std::optional<double> PortableToDouble(const QString &text) {
     bool ok = false;
@@ -44,12 +39,26 @@ QString IsoTimeWithOffset(const QDateTime &time) {
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-const QStringList &ReadingColumns() {
-    static const QStringList columns = {QStringLiteral("time"), QStringLiteral("seconds"),
-                                        QStringLiteral("line"), QStringLiteral("value"),
-                                        QStringLiteral("unit"), QStringLiteral("reading"),
-                                        QStringLiteral("mark")};
-    return columns;
+QString PortableNumber(double value) {
+    return QString::number(value, 'g', 15);
+}
+
+const QStringList &ReadingColumns(RecordingFormat format) {
+    static const QStringList early = {QStringLiteral("time"), QStringLiteral("seconds"),
+                                      QStringLiteral("line"), QStringLiteral("value"),
+                                      QStringLiteral("unit"), QStringLiteral("reading"),
+                                      QStringLiteral("mark")};
+    static const QStringList current = early + QStringList{QStringLiteral("list")};
+    return format == RecordingFormat::Early ? early : current;
+}
+
+std::optional<qint64> RowNumber(QStringView text) {
+    if (text.isEmpty() ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool fits = false;
+    const qint64 number = text.toLongLong(&fits);
+    return fits ? number : std::numeric_limits<qint64>::max();
 }
 
 QByteArray CsvRecord(const QStringList &fields) {
@@ -98,18 +107,22 @@ std::optional<QStringList> ParseCsvRecord(const QString &line) {
     return fields;
 }
 
-QStringList ReadingFields(const RecordedReading &reading) {
-    return {IsoTimeWithOffset(reading.time),
-            QString::number(reading.seconds, 'f', 3),
-            reading.listLine,
-            reading.value ? PortableNumber(*reading.value) : QString(),
-            reading.unit,
-            reading.reading,
-            reading.mark.trimmed()};
+QStringList ReadingFields(const RecordedReading &reading, RecordingFormat format) {
+    QStringList fields = {IsoTimeWithOffset(reading.time),
+                          QString::number(reading.seconds, 'f', 3),
+                          QString::number(reading.sequence),
+                          reading.value ? PortableNumber(*reading.value) : QString(),
+                          reading.unit,
+                          reading.reading,
+                          reading.mark.trimmed()};
+    if (format == RecordingFormat::Current)
+        fields << reading.listLine;
+    return fields;
 }
 
 std::optional<RecordedReading> ReadingFromFields(const QStringList &fields, bool series) {
-    if (fields.size() != ReadingColumns().size())
+    const bool early = fields.size() == ReadingColumns(RecordingFormat::Early).size();
+    if (!early && fields.size() != ReadingColumns().size())
         return std::nullopt;
     RecordedReading reading;
     reading.time = QDateTime::fromString(fields.at(0), Qt::ISODateWithMs);
@@ -117,7 +130,8 @@ std::optional<RecordedReading> ReadingFromFields(const QStringList &fields, bool
     if (!reading.time.isValid() || !seconds)
         return std::nullopt;
     reading.seconds = *seconds;
-    reading.listLine = fields.at(2);
+    reading.sequence = RowNumber(fields.at(2)).value_or(0);
+    reading.listLine = early ? fields.at(2) : fields.at(7);
     if (!fields.at(3).isEmpty()) {
         reading.value = PortableToDouble(fields.at(3));
         if (!reading.value)
@@ -139,7 +153,8 @@ RecordingLine ParseRecordingLine(QByteArray line, bool series, RecordedReading &
     if (line.isEmpty() || line.startsWith('#'))
         return RecordingLine::Nothing;
     const std::optional<QStringList> fields = ParseCsvRecord(QString::fromUtf8(line));
-    if (fields && *fields == ReadingColumns())
+    if (fields &&
+        (*fields == ReadingColumns() || *fields == ReadingColumns(RecordingFormat::Early)))
         return RecordingLine::Nothing;
     const std::optional<RecordedReading> parsed =
         fields ? ReadingFromFields(*fields, series) : std::nullopt;

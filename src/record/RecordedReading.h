@@ -25,6 +25,8 @@ struct RecordedReading {
     QString mark;
     // Taken by a series (else by a one-shot).
     bool series = false;
+    // Its number in its recording: 1, 2, ... on from the file's last row; 0 while it has none.
+    qint64 sequence = 0;
 };
 
 // The recorded form of a reading taken now: its value and unit from the reading itself, whatever

@@ -34,15 +34,14 @@ bool IsRecordingName(const QString &name) {
            name.endsWith(Extension) && !name.contains(QLatin1Char('/'));
 }
 
-QString ErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+// The day's one-shots go to its own recording, or to one beside it ("-2", ...).
+bool IsOfDay(const QString &name, const QString &day) {
+    return name == day + Extension ||
+           (name.startsWith(day + QLatin1Char('-')) && name.endsWith(Extension));
 }
 
-QByteArray HeaderLines(const RecordingHeader &header) {
-    QByteArray lines;
-    for (const auto &[name, value] : header)
-        lines += "# " + name.toUtf8() + ": " + value.toUtf8() + "\r\n";
-    return lines;
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -70,26 +69,28 @@ QString Recorder::StatePath() const {
     return Path(StateName);
 }
 
-void Recorder::Record(const RecordedReading &reading, const RecordingHeader &header,
-                      bool startsSeries) {
+void Recorder::Record(const RecordedReading &taken, const RunFacts &facts, bool startsSeries) {
     if (m_off)
         return;
-    OpenRecording &current = reading.series ? m_series : m_oneShots;
+    OpenRecording &current = taken.series ? m_series : m_oneShots;
     QString name = current.name;
-    if (!reading.series)
-        name = OneShotsPrefix + reading.time.date().toString(Qt::ISODate) + Extension;
-    else if (startsSeries || !current.writer)
-        name = NewSeriesName(reading.time);
+    if (!taken.series) {
+        const QString day = OneShotsPrefix + taken.time.date().toString(Qt::ISODate);
+        if (!current.writer || !IsOfDay(current.name, day))
+            name = day + Extension;
+    } else if (startsSeries || !current.writer) {
+        name = NewSeriesName(taken.time);
+    }
     const bool isOpen = current.writer && current.name == name;
     // Noticed before writing, so that the list goes into the recording made again.
     const bool gone = isOpen && current.writer->Whereabouts() != RecordingWriter::Presence::Here;
-    OpenRecording *recording = isOpen && !gone ? &current : Open(name, reading.series);
+    OpenRecording *recording = isOpen && !gone ? &current : Open(name, taken.series);
     if (!recording)
         return;
-    if (recording->header != header) {
-        if (!WriteLine(*recording, HeaderLines(header)))
-            return;
-        recording->header = header;
+    // The facts of the rows are beside them before the rows are.
+    if (!recording->facts.Note(recording->rows.Next(), facts)) {
+        TurnOff(recording->facts.ErrorString());
+        return;
     }
 
     if (gone) {
@@ -97,25 +98,25 @@ void Recorder::Record(const RecordedReading &reading, const RecordingHeader &hea
             return;
     } else {
         // The list's place in the recordings is on the disk before the reading it leads to.
-        const bool newSegment = m_segments.isEmpty() || m_segments.last().file != name;
+        const bool newSegment = m_segments.isEmpty() || m_segments.last().file != recording->name;
         if (newSegment)
-            m_segments.append({name, recording->writer->Size()});
+            m_segments.append({recording->name, recording->writer->Size()});
         if (newSegment || m_listStored) {
             m_listStored = false;
             if (!WriteState())
                 return;
         }
     }
-    WriteLine(*recording, CsvRecord(ReadingFields(reading)));
+    RecordedReading reading = taken;
+    WriteLine(*recording, recording->rows.Row(reading));
 }
 
 bool Recorder::WriteListAgain(OpenRecording &recording) {
     // The list's earlier lines went with the removed file; the list now begins here. Lines
     // first, then their place: a crash in between leaves at worst the place of before.
     m_segments = {{recording.name, recording.writer->Size()}};
-    QByteArray lines;
-    for (const RecordedReading &listed : m_list.Readings())
-        lines += CsvRecord(ReadingFields(listed));
+    QList<RecordedReading> listed = m_list.Readings();
+    const QByteArray lines = recording.rows.Rows(listed);
     if (!lines.isEmpty() && !WriteLine(recording, lines))
         return false;
     m_listStored = false;
@@ -132,19 +133,38 @@ Recorder::OpenRecording *Recorder::Open(const QString &name, bool series) {
         TurnOff(failed);
         return nullptr;
     }
+    recording.facts.Close();
     recording = OpenRecording();
     if (!QDir().mkpath(m_folder)) {
         TurnOff(QStringLiteral("cannot make the folder ") + m_folder);
         return nullptr;
     }
+    const QString stem = name.chopped(Extension.size());
+    QString chosen = name;
     auto writer = std::make_unique<RecordingWriter>();
+    for (int n = 2;; ++n) {
+        if (writer->Open(Path(chosen), chosen) != RecordingWriter::Opened::Open) {
+            TurnOff(writer->ErrorString());
+            return nullptr;
+        }
+        // A recording of the early format (or a file that is none) is left as it is: rows of
+        // other columns in it would make it no one table.
+        const RecordingResume &resumed = writer->Resumed();
+        if (resumed.formatKnown && resumed.format == RecordingFormat::Current)
+            break;
+        writer->Close();
+        chosen = stem + QLatin1Char('-') + QString::number(n) + Extension;
+    }
     // A new file gets its header row; a line cut short by a crash is ended, so that it stays
     // one unreadable line and the next reading starts a line of its own.
-    if (writer->Open(Path(name), name) != RecordingWriter::Opened::Open || !writer->Resume()) {
+    if (!writer->Resume()) {
         TurnOff(writer->ErrorString());
         return nullptr;
     }
-    recording.name = name;
+    recording.name = chosen;
+    recording.rows = RecordingRows(writer->Resumed());
+    // Facts left beside a file without rows (one removed and made again) tell of no row here.
+    recording.facts.Open(Path(chosen), writer->Resumed().lastSequence == 0);
     recording.writer = std::move(writer);
     return &recording;
 }
@@ -181,6 +201,9 @@ QString Recorder::FinishSync() {
 
 void Recorder::CloseAll() {
     FinishSync();
+    // Their open ranges end at their last rows; a range left open reads alike, to the file's end.
+    m_series.facts.Close();
+    m_oneShots.facts.Close();
     m_series = OpenRecording();
     m_oneShots = OpenRecording();
 }
@@ -342,5 +365,19 @@ void Recorder::Purge(const QDateTime &now) {
             break;
         if (QFile::remove(info.filePath()))
             total -= info.size();
+    }
+    // Facts whose recording is gone (removed here or by the user) tell of nothing; what a run
+    // ended while writing them left beside them goes too.
+    const QString facts = QLatin1Char('*') + Extension + FactsSuffix;
+    for (const QString &name :
+         QDir(m_folder).entryList({facts, facts + QStringLiteral(".??????")}, QDir::Files)) {
+        const QString written = name.left(name.indexOf(FactsSuffix) + FactsSuffix.size());
+        const QString recording = written.chopped(FactsSuffix.size());
+        if (!IsRecordingName(recording))
+            continue;
+        if (written != name)
+            RemoveLeftoverTemporaries(Path(written));
+        else if (!QFileInfo::exists(Path(recording)))
+            QFile::remove(Path(name));
     }
 }

@@ -6,7 +6,9 @@
 
 #include "record/ListReadings.h"
 #include "record/RecordedReading.h"
+#include "record/RecordingRows.h"
 #include "record/RecordingWriter.h"
+#include "record/RunFacts.h"
 
 #include <QList>
 #include <QPair>
@@ -14,9 +16,6 @@
 
 #include <functional>
 #include <memory>
-
-// Lines of a recording's header, "# name: value" each.
-using RecordingHeader = QList<QPair<QString, QString>>;
 
 class Recorder {
 public:
@@ -40,11 +39,12 @@ public:
     QString Folder() const { return m_folder; }
     bool IsOff() const { return m_off; }
 
-    // Appends the reading to its recording; a series' first reading opens a new file. The
-    // header is written when a file is opened or when it changed since it was last written.
-    // A recording removed since the last reading (its folder included) is made again, with
-    // the header and the list's readings, before the reading goes in.
-    void Record(const RecordedReading &reading, const RecordingHeader &header, bool startsSeries);
+    // Appends the reading, numbered on in its recording, with the run's facts beside it (a new
+    // range of rows when they changed); a series' first reading opens a new file. A day's
+    // one-shots recording of the early format is left as it is: the day goes on in a file
+    // beside it. A recording removed since the last reading (its folder included) is made
+    // again, with the list's readings, before the reading goes in.
+    void Record(const RecordedReading &reading, const RunFacts &facts, bool startsSeries);
 
     // The measurement list was cleared, stored, or the program is ending normally: nothing of
     // the list is left to give back.
@@ -72,7 +72,8 @@ private:
     struct OpenRecording {
         QString name;
         std::unique_ptr<RecordingWriter> writer;
-        RecordingHeader header;
+        RecordingRows rows;
+        RunFactsFile facts;
     };
 
     QString Path(const QString &name) const;
@@ -88,6 +89,8 @@ private:
     QString WithdrawState() const;
     // The list the state named is no longer the list: withdrawn, or recording turns off.
     void ForgetState();
+    // Opens name, or when it is no recording of the current format, the first free name after
+    // it ("name-2.csv", ...).
     OpenRecording *Open(const QString &name, bool series);
     QString NewSeriesName(const QDateTime &time) const;
     // Writes the list's readings into a recording made again, which the list now begins in.

@@ -18,6 +18,10 @@ RecordingFollower::RecordingFollower(const QString &path, QObject *parent)
 }
 
 bool RecordingFollower::Start() {
+    if (IsFactsPath(m_path)) {
+        m_error = QStringLiteral("it holds the facts of a recording, not its readings");
+        return false;
+    }
     QFile file(m_path);
     if (const QString failed = OpenPlainFile(file, QIODevice::ReadOnly); !failed.isEmpty()) {
         m_error = failed;
@@ -51,6 +55,8 @@ void RecordingFollower::ReadMore() {
     if (bytes.isEmpty())
         return;
     m_read += bytes.size();
+    // Read after the rows: the facts of a range are written before its first row.
+    m_reader.SetFacts(ReadFacts(m_path));
     const int damagedBefore = m_reader.DamagedLines();
     const QList<RecordedReading> readings = m_reader.Feed(bytes);
     if (!file.atEnd() && !m_moreQueued) {
@@ -68,7 +74,7 @@ void RecordingFollower::Paced(const QList<RecordedReading> &readings) {
     const QDateTime previous =
         readings.size() >= 2 ? readings.at(readings.size() - 2).time : m_latest;
     m_latest = readings.last().time;
-    double seconds = LeadingNumber(m_reader.HeaderValue(QStringLiteral("delay s")));
+    double seconds = LeadingNumber(m_reader.Fact(QStringLiteral("delay s")));
     if (seconds <= 0 && previous.isValid())
         seconds = previous.msecsTo(m_latest) / 1000.0;
     if (seconds > 0)

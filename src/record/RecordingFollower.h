@@ -1,7 +1,8 @@
 // Follows a recording file as it grows, so that a plot keeps up with a logger that is still
 // writing it (this program's series, or a command-line logger on the bench computer). The file
 // system's change notices wake it; where none come (network mounts), it looks at the file's size
-// at the pace of the readings. A file that shrinks was replaced or cut: it is read again.
+// at the pace of the readings. A file that shrinks was replaced or cut: it is read again. The
+// run's facts beside it are read again with each piece, as a new run adds its range.
 #pragma once
 
 #include "record/RecordingReader.h"

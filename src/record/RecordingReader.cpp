@@ -16,8 +16,9 @@ QList<RecordedReading> RecordingReader::Feed(QByteArrayView bytes) {
     const auto line = [&](QByteArrayView text) {
         if (text.startsWith('#'))
             ReadHeaderLine(text);
-        switch (ParseRecordingLine(text.toByteArray(), Series(), reading)) {
+        switch (ParseRecordingLine(text.toByteArray(), false, reading)) {
         case RecordingLine::Reading:
+            reading.series = SeriesRow(reading);
             readings << reading;
             break;
         case RecordingLine::Damaged:
@@ -38,13 +39,25 @@ void RecordingReader::ReadHeaderLine(QByteArrayView line) {
         m_header.insert(text.left(colon), text.mid(colon + 2));
 }
 
+QString RecordingReader::Fact(const QString &name) const {
+    if (!m_facts.isEmpty())
+        return FactValue(m_facts.last().facts, name);
+    return m_header.value(name);
+}
+
 bool RecordingReader::Series() const {
+    return !Fact(DelayName).isEmpty();
+}
+
+bool RecordingReader::SeriesRow(const RecordedReading &reading) const {
+    if (const FactRange *range = RangeOf(m_facts, reading.sequence))
+        return !FactValue(range->facts, DelayName).isEmpty();
     return m_header.contains(DelayName);
 }
 
 PlotThresholds RecordingReader::Thresholds() const {
     const auto threshold = [this](const QString &name) -> std::optional<double> {
-        const QString value = HeaderValue(name);
+        const QString value = Fact(name);
         if (!value.endsWith(On))
             return std::nullopt;
         return LeadingNumber(value.chopped(On.size()));

@@ -107,22 +107,16 @@ struct Row {
     qint64 number = 0;     // LastNumber also for digits beyond it
 };
 
-std::optional<Row> ParseRow(const QByteArray &line) {
+std::optional<Row> ParseRow(const QByteArray &line, RecordingFormat format) {
     const std::optional<QStringList> fields =
         ParseCsvRecord(QString::fromUtf8(WithoutLineEnd(line)));
-    if (!fields || fields->size() != ReadingColumns().size() || *fields == ReadingColumns())
+    const QStringList &columns = ReadingColumns(format);
+    if (!fields || fields->size() != columns.size() || *fields == columns)
         return std::nullopt;
     Row row{*fields};
-    const QString &number = fields->at(2);
-    row.numbered = !number.isEmpty() && std::all_of(number.cbegin(), number.cend(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-    if (row.numbered) {
-        bool fits = false;
-        row.number = number.toLongLong(&fits);
-        if (!fits)
-            row.number = LastNumber;
-    }
+    const std::optional<qint64> number = RowNumber(fields->at(2));
+    row.numbered = number.has_value();
+    row.number = number.value_or(0);
     return row;
 }
 
@@ -157,30 +151,39 @@ RecordingResume InspectRecording(int fd) {
     const qint64 size = info.st_size;
 
     // A file cut short while its header row was written (an empty one too) holds no row: the
-    // header is completed.
-    const QByteArray header = CsvRecord(ReadingColumns());
-    if (size <= header.size()) {
+    // header is completed, as the current one unless what is there can only be an early one.
+    for (const RecordingFormat format : {RecordingFormat::Current, RecordingFormat::Early}) {
+        const QByteArray header = CsvRecord(ReadingColumns(format));
+        if (size > header.size())
+            continue;
         const QByteArray held = ReadAt(fd, 0, size);
         if (held.size() == size && header.startsWith(held)) {
             resume.formatKnown = true;
+            resume.format = format;
             resume.completion = header.mid(held.size());
             return resume;
         }
     }
 
-    // The header row, after any "#" lines, then the first row.
+    // The header row, after any "#" lines of an early file, then the first row.
     Lines head(fd, size);
-    const QByteArray columns = header.trimmed();
     for (QByteArray line = head.NextForward(); !line.isEmpty(); line = head.NextForward()) {
         if (line.startsWith('#'))
             continue;
-        resume.formatKnown = line.endsWith('\n') && WithoutLineEnd(line) == columns;
+        const QByteArray text = WithoutLineEnd(line);
+        for (const RecordingFormat format : {RecordingFormat::Current, RecordingFormat::Early}) {
+            if (line.endsWith('\n') && text == CsvRecord(ReadingColumns(format)).trimmed()) {
+                resume.formatKnown = true;
+                resume.format = format;
+            }
+        }
         break;
     }
     if (!resume.formatKnown)
         return resume;
+    const QByteArray columns = CsvRecord(ReadingColumns(resume.format)).trimmed();
     for (QByteArray line = head.NextForward(); line.endsWith('\n'); line = head.NextForward()) {
-        const std::optional<Row> row = ParseRow(line);
+        const std::optional<Row> row = ParseRow(line, resume.format);
         if (!row)
             continue;
         resume.firstTime = QDateTime::fromString(row->fields.at(0), Qt::ISODateWithMs);
@@ -198,7 +201,7 @@ RecordingResume InspectRecording(int fd) {
     qint64 cutRows = 0;
     qint64 cutNumber = 0;
     for (; !line.isEmpty(); line = tail.NextBack()) {
-        if (const std::optional<Row> row = ParseRow(line)) {
+        if (const std::optional<Row> row = ParseRow(line, resume.format)) {
             resume.lastSequence = row->numbered ? row->number : 0;
             bool isNumber = false;
             const double seconds = row->fields.at(1).toDouble(&isNumber);

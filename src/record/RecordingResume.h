@@ -5,13 +5,18 @@
 // row, so a file of any size and rows of any length cost little.
 #pragma once
 
+#include "record/CsvText.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
 struct RecordingResume {
-    // The header row, after any "#" lines, is the recordings' one; or the file holds a beginning
-    // of it and nothing else (none at all, or a header cut short while it was written).
+    // The header row, after any "#" lines of an early file, is one of the recordings' (current
+    // or early); or the file holds a beginning of one and nothing else (none at all, or a header
+    // cut short while it was written), which is completed as the current one where it can be.
     bool formatKnown = false;
+    // Whose columns its header row has: the rows that follow go on in them.
+    RecordingFormat format = RecordingFormat::Current;
     // What goes in before the next row so that it starts a line of its own after the rows kept:
     // the rest of the header row of a file that holds only a beginning of it, the line end of a
     // last line cut short ("\n" after its CR, else CR LF); nothing for a file ending a line.

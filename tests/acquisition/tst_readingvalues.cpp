@@ -157,7 +157,8 @@ void TestReadingValues::oneShot() {
 
     const QList<QStringList> rows = RecordedRows(Folder(), QStringLiteral("one-shots-*.csv"));
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().mid(2), (QStringList{valueText + Tab + "1", value, unit, reply, ""}));
+    QCOMPARE(rows.first().mid(2),
+             (QStringList{"1", value, unit, reply, "", valueText + Tab + "1"}));
     const QList<RecordedReading> plotted = F().program->ListedReadings().Readings();
     QCOMPARE(plotted.size(), 1);
     QCOMPARE(Exact(plotted.first().value), value);
@@ -190,8 +191,8 @@ void TestReadingValues::seriesNamesEachReplyThatIsNoReading() {
     const QStringList units = {"", "V", "", ""};
     const QStringList marks = {"-", "", "", "-"};
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(rows.at(i).mid(2),
-                 (QStringList{lines.at(i), values.at(i), units.at(i), replies.at(i), marks.at(i)}));
+        QCOMPARE(rows.at(i).mid(2), (QStringList{QString::number(i + 1), values.at(i), units.at(i),
+                                                 replies.at(i), marks.at(i), lines.at(i)}));
     const QList<RecordedReading> plotted = F().program->ListedReadings().Readings();
     QCOMPARE(plotted.size(), 4);
     for (int i = 0; i < 4; ++i)

@@ -27,6 +27,8 @@ QList<RecordedReading> Recorded(const QString &folder, bool series) {
         if (!file.open(QIODevice::ReadOnly))
             continue;
         RecordingReader reader;
+        // A series is told by the run's facts beside its recording.
+        reader.SetFacts(ReadFacts(dir.filePath(name)));
         for (const RecordedReading &reading : reader.Feed(file.readAll())) {
             if (reading.series == series)
                 readings << reading;

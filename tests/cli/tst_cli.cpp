@@ -5,7 +5,9 @@
 #include "Kv5270Simulator.h"
 #include "ProcessRun.h"
 #include "ShortReplyTimeout.h"
+#include "common/NumberText.h"
 #include "link/RS232.h"
+#include "link/Reading.h"
 #include "record/CsvText.h"
 
 #include <QElapsedTimer>
@@ -26,7 +28,9 @@ namespace {
 
 const QString Identity = QStringLiteral("KV5270 DIGITAL MULTIMETER SIMULATED V1.0");
 const QByteArray Dc1 = QByteArrayLiteral("\x11");
-const QString Header = QStringLiteral("time,seconds,line,value,unit,reading,mark");
+const QString Header = QStringLiteral("time,seconds,line,value,unit,reading,mark,list");
+// The columns of logs made before: the number in `line`, no list text.
+const QString EarlyHeader = QStringLiteral("time,seconds,line,value,unit,reading,mark");
 
 // What a test sets up besides the running simulator.
 enum class Setup { None, HeldPort, WrongIdentity, Silent, SilentAfterIdentity, ForeignFile };
@@ -311,6 +315,9 @@ void TestCli::replies_data() {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("mark");
     QTest::addColumn<QString>("readable"); // read's line
+    // What the window's list shows under a German locale, marked against a maximum of -1e9;
+    // empty: the window's own value text of a reply that is no reading, marked as it marks it.
+    QTest::addColumn<QString>("listed");
 
     const QString none = QStringLiteral("not a reading");
     const QString empty;
@@ -319,23 +326,28 @@ void TestCli::replies_data() {
     for (const QString &reply : replies) {
         QTest::addRow("not a reading: \"%s\"", qPrintable(reply))
             << reply << "null" << empty << none
-            << QLatin1Char('"') + reply + QStringLiteral("\" (not a reading)");
+            << QLatin1Char('"') + reply + QStringLiteral("\" (not a reading)") << QString();
     }
     // The number that the text shows, not the product an ulp beside it.
     QTest::newRow("kilohms") << "1.005KOhm"
                              << "1005"
-                             << "Ohm" << empty << "1005 Ohm";
+                             << "Ohm" << empty << "1005 Ohm"
+                             << "1005\t0 +";
     QTest::newRow("megohms") << "8.2 MOhm"
                              << "8200000"
-                             << "Ohm" << empty << "8200000 Ohm";
+                             << "Ohm" << empty << "8200000 Ohm"
+                             << "8200000\t0 +";
     QTest::newRow("kilohms, another") << "2.01 KOhm"
                                       << "2010"
-                                      << "Ohm" << empty << "2010 Ohm";
+                                      << "Ohm" << empty << "2010 Ohm"
+                                      << "2010\t0 +";
     QTest::newRow("microamperes") << "-12.5 uA"
                                   << "-0.0125"
-                                  << "mA" << empty << "-0.0125 mA";
+                                  << "mA" << empty << "-0.0125 mA"
+                                  << "-0,0125\t0 +";
     QTest::newRow("overload") << " O.L"
-                              << "null" << empty << empty << "O.L (overload)";
+                              << "null" << empty << empty << "O.L (overload)"
+                              << " O.L\t0";
 }
 
 void TestCli::replies() {
@@ -344,7 +356,18 @@ void TestCli::replies() {
     QFETCH(QString, unit);
     QFETCH(QString, mark);
     QFETCH(QString, readable);
+    QFETCH(QString, listed);
     const bool noReading = mark == QLatin1String("not a reading");
+    if (listed.isEmpty()) {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        listed = ReadingInterpreter().ReadingValueText(reply);
+        if (TextToDouble(listed) && *TextToDouble(listed) >= -1e9)
+            listed += QStringLiteral("\t0 +");
+        else
+            listed += QStringLiteral("\t0");
+        QLocale::setDefault(before);
+    }
     // Numbers for scripts do not follow the user's locale.
     QProcessEnvironment environment = Environment();
     environment.insert(QStringLiteral("LC_NUMERIC"), QStringLiteral("de_DE.UTF-8"));
@@ -380,8 +403,8 @@ void TestCli::replies() {
     const std::optional<QStringList> fields = ParseCsvRecord(rows.at(1));
     QVERIFY(fields);
     const QString csvValue = value == QLatin1String("null") ? QString() : value;
-    QCOMPARE(fields->mid(2),
-             (QStringList{"1", csvValue, unit, reply, noReading || reply == " O.L" ? mark : "+"}));
+    QCOMPARE(fields->mid(2), (QStringList{"1", csvValue, unit, reply,
+                                          noReading || reply == " O.L" ? mark : "+", listed}));
 
     QCOMPARE(ReceivedLines(), (QStringList{"I?", "S?", "I?", "S?", "I?", "S?"}));
 }
@@ -432,8 +455,8 @@ void TestCli::logKeepsItsPace() {
     const QStringList out = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(out.size(), count);
     for (int k = 1; k <= count; ++k) {
-        const QStringList fields = rows.at(k).split(QLatin1Char(','));
-        QCOMPARE(fields.size(), 7);
+        const QStringList fields = *ParseCsvRecord(rows.at(k));
+        QCOMPARE(fields.size(), 8);
         QCOMPARE(fields.at(2), QString::number(k));
         QCOMPARE(fields.at(4), QStringLiteral("V"));
         QVERIFY(
@@ -480,7 +503,7 @@ void TestCli::logMarksAsTheWindowsThresholds() {
     const QStringList rows = run.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(rows.first(), Header);
     for (const QString &row : rows.mid(1))
-        taken << row.section(QLatin1Char(','), 6);
+        taken << ParseCsvRecord(row)->at(6);
     QCOMPARE(taken, marks);
 }
 
@@ -533,7 +556,7 @@ void TestCli::terminationMidLogLeavesACompleteFile() {
     const QStringList rows = FileLines(LogPath());
     QCOMPARE(rows.size(), m_simulator->Commands().size()); // the header, and I? sent no row
     for (const QString &row : rows.mid(1))
-        QCOMPARE(row.split(QLatin1Char(',')).size(), 7);
+        QCOMPARE(ParseCsvRecord(row)->size(), 8);
 }
 
 void TestCli::removedOrReplacedLogEndsTheLog_data() {
@@ -642,8 +665,9 @@ void TestCli::keepGoingWaitsForTheAdapter() {
         values << rows.at(k).section(QLatin1Char(','), 3, 3);
     }
     QCOMPARE(values.at(2), QString());
-    QCOMPARE(rows.at(3).section(QLatin1Char(','), 6),
-             QStringLiteral("the connection to the instrument was lost"));
+    // The reason where a mark would be; no list line, as the window lists none for it.
+    QCOMPARE(ParseCsvRecord(rows.at(3))->mid(6),
+             QStringList({"the connection to the instrument was lost", ""}));
     QCOMPARE(values.count(QString()), 1);
     QCOMPARE(second.Commands().size(), 3); // "I?" again, then the two readings still to take
 }
@@ -687,57 +711,70 @@ void TestCli::stallSkipsTheMissedSlots() {
 }
 
 void TestCli::resumeGoesOnWhereTheFileLeftOff_data() {
-    // <header> stands for the header row, <first> for a row of 100 s ago.
+    // <header> stands for the header row of a log made before, <current> for today's, <first>
+    // for a row of 100 s ago.
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("completion"); // what goes in before the rows
     QTest::addColumn<QString>("next");          // the next row's number; empty: the log is refused
+    QTest::addColumn<int>("columns");           // of the rows it goes on with: the file's own
 
     const QByteArray first = "<header><first>,0.000,1,1.5,V,1.5 V,\r\n";
     QTest::newRow("a whole last row")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,2,1.5,V,1.5 V,\r\n"
-        << QByteArray() << "3";
+        << QByteArray() << "3" << 7;
     QTest::newRow("a last row longer than 4 KB")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,2,,," + QByteArray(6000, 'x') + ",\r\n"
-        << QByteArray() << "3";
+        << QByteArray() << "3" << 7;
     QTest::newRow("a last row longer than a whole read")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,41,,," + QByteArray(200000, 'y') + ",\r\n"
-        << QByteArray() << "42";
+        << QByteArray() << "42" << 7;
     QTest::newRow("a last row longer than any row of a log")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,2,,," + QByteArray(3 << 20, 'z') + ",\r\n"
-        << QByteArray() << "3";
+        << QByteArray() << "3" << 7;
     QTest::newRow("a torn last row with its number")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,2,1.5,V,1.5 V,\r\n"
                    "2026-01-01T00:00:02.000+00:00,2.000,3,1.4"
-        << QByteArray("\r\n") << "4";
+        << QByteArray("\r\n") << "4" << 7;
     // The cut falls between the two bytes of the micro sign.
     QTest::newRow("a torn last row cut inside a character")
         << first + "2026-01-01T00:00:02.000+00:00,2.000,2,0.0000015,\xc2" << QByteArray("\r\n")
-        << "3";
+        << "3" << 7;
     QTest::newRow("a whole last row without its LF")
-        << first + "2026-01-01T00:00:01.000+00:00,1.000,2,1.5,V,1.5 V,\r" << QByteArray("\n")
-        << "3";
+        << first + "2026-01-01T00:00:01.000+00:00,1.000,2,1.5,V,1.5 V,\r" << QByteArray("\n") << "3"
+        << 7;
     QTest::newRow("a torn row ended by an earlier resume")
         << first + "2026-01-01T00:00:02.000+00:00,2.000,8,1.4\r\n"
-        << QByteArray() << "9";
-    QTest::newRow("the header alone") << QByteArray("<header>") << QByteArray() << "1";
+        << QByteArray() << "9" << 7;
+    QTest::newRow("the header alone") << QByteArray("<header>") << QByteArray() << "1" << 7;
+    // Cut where both headers begin alike: completed as today's.
     QTest::newRow("the header cut short")
         << Header.left(12).toUtf8() << Header.mid(12).toUtf8() + "\r\n"
-        << "1";
+        << "1" << 8;
+    QTest::newRow("today's columns, a whole last row")
+        << QByteArray("<current><first>,0.000,1,1.5,V,1.5 V,,\"1.5\t0\"\r\n"
+                      "2026-01-01T00:00:01.000+00:00,1.000,2,1.5,V,1.5 V,,\"1,5\t1\"\r\n")
+        << QByteArray() << "3" << 8;
+    QTest::newRow("today's columns, a torn last row with its number")
+        << QByteArray("<current><first>,0.000,1,1.5,V,1.5 V,,\"1.5\t0\"\r\n"
+                      "2026-01-01T00:00:02.000+00:00,2.000,5,1.4,V,1.4 V,,\"1.4")
+        << QByteArray("\r\n") << "6" << 8;
     QTest::newRow("the highest number") << first + "2026-01-01T00:00:01.000+00:00,1.000,"
                                                    "9223372036854775807,1.5,V,1.5 V,\r\n"
-                                        << QByteArray() << QString();
+                                        << QByteArray() << QString() << 7;
     QTest::newRow("a number beyond it")
         << first + "2026-01-01T00:00:01.000+00:00,1.000,99999999999999999999,1.5,V,1.5 V,\r\n"
-        << QByteArray() << QString();
+        << QByteArray() << QString() << 7;
 }
 
 void TestCli::resumeGoesOnWhereTheFileLeftOff() {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, completion);
     QFETCH(QString, next);
+    QFETCH(int, columns);
     const QDateTime firstTime = QDateTime::currentDateTime().addSecs(-100);
     const bool hasRows = content.contains("<first>");
-    content.replace("<header>", Header.toUtf8() + "\r\n")
+    content.replace("<header>", EarlyHeader.toUtf8() + "\r\n")
+        .replace("<current>", Header.toUtf8() + "\r\n")
         .replace("<first>", firstTime.toString(Qt::ISODateWithMs).toUtf8());
     QFile file(LogPath());
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
@@ -763,7 +800,8 @@ void TestCli::resumeGoesOnWhereTheFileLeftOff() {
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.last(), QByteArray());
     for (int k = 0; k < 2; ++k) {
-        const QStringList fields = QString::fromUtf8(lines.at(k)).split(QLatin1Char(','));
+        const QStringList fields = *ParseCsvRecord(QString::fromUtf8(lines.at(k).chopped(1)));
+        QCOMPARE(fields.size(), columns);
         QCOMPARE(fields.at(2), QString::number(next.toLongLong() + k));
         // Seconds on from the file's first row, taken 100 s ago; from 0 without one.
         const double from = hasRows ? 99.0 : 0.0;

@@ -158,8 +158,9 @@ void TestListMenu::exportReadsBack() {
     QFile file(m_folder.filePath(writtenName));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    QVERIFY(text.startsWith("time,seconds,line,value,unit,reading,mark\r\n"));
-    // Whatever the locale: dots in the values, the list's own line quoted for its TAB.
+    QVERIFY(text.startsWith("time,seconds,line,value,unit,reading,mark,list\r\n"));
+    // Whatever the locale: dots in the values, the rows numbered, the list's own line quoted for
+    // its TAB.
     const QList<RecordedReading> readings = ParseReadings(text, false);
     QCOMPARE(readings.size(), 4);
     QCOMPARE(*readings.at(0).value, 0.01234);
@@ -167,12 +168,14 @@ void TestListMenu::exportReadsBack() {
     QVERIFY(!readings.at(2).value);
     QCOMPARE(*readings.at(3).value, 0.00325);
     QCOMPARE(readings.at(3).unit, QStringLiteral("mA"));
-    QVERIFY(text.contains(",0.01234,V,12.34 mV,\r\n"));
-    QVERIFY(text.contains(",,, O.L,\r\n") == false); // blanks at the start are kept by quoting
-    QVERIFY(text.contains(",,,\" O.L\",\r\n"));
+    QVERIFY(text.contains(",1,0.01234,V,12.34 mV,,"));
+    QVERIFY(text.contains(",,, O.L,,") == false); // blanks at the start are kept by quoting
+    QVERIFY(text.contains(",3,,,\" O.L\",,"));
     QStringList lines;
-    for (const RecordedReading &reading : readings)
+    for (const RecordedReading &reading : readings) {
         lines << reading.listLine;
+        QCOMPARE(reading.sequence, lines.size());
+    }
     QCOMPARE(lines, F().ListLines());
     // Said where it went, as a store is.
     const StatusArea &status = F().Window().Status();

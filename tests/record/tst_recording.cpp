@@ -7,6 +7,7 @@
 #include "ProgramFixture.h"
 #include "record/CsvText.h"
 #include "record/Recorder.h"
+#include "record/RunFacts.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -154,16 +155,25 @@ void TestRecording::seriesRecorded() {
 
     const QStringList names = RecordingNames(Folder(), QStringLiteral("series-*.csv"));
     QCOMPARE(names.size(), 1);
-    const QList<QByteArray> fileLines = ReadAll(Folder() + '/' + names.first()).split('\n');
-    QVERIFY(fileLines.contains("# port: " + F().simulator.TerminalPath().toUtf8() + '\r'));
-    QVERIFY(fileLines.contains("# instrument: KV5270 DIGITAL MULTIMETER SIMULATED V1.0\r"));
-    QVERIFY(fileLines.contains("# count: 3\r"));
-    QVERIFY(fileLines.contains("# delay s: 1\r"));
-    QVERIFY(fileLines.contains("time,seconds,line,value,unit,reading,mark\r"));
+    const QString path = Folder() + '/' + names.first();
+    const QList<QByteArray> fileLines = ReadAll(path).split('\n');
+    QVERIFY(fileLines.first() == "time,seconds,line,value,unit,reading,mark,list\r");
+    // The run's facts beside it, for its rows.
+    const QList<FactRange> facts = ReadFacts(path);
+    QCOMPARE(facts.size(), 1);
+    QCOMPARE(facts.first().first, 1);
+    const RunFacts expected = {{"port", F().simulator.TerminalPath()},
+                               {"instrument", "KV5270 DIGITAL MULTIMETER SIMULATED V1.0"},
+                               {"count", "3"},
+                               {"delay s", "1"},
+                               {"maximum", "1 (on)"},
+                               {"minimum", "-10 (off)"},
+                               {"action", "To mark"}};
+    QCOMPARE(facts.first().facts, expected);
 
     QList<QStringList> rows;
     for (const QByteArray &line : fileLines) {
-        if (!line.isEmpty() && !line.startsWith('#') && !line.startsWith("time,"))
+        if (!line.isEmpty() && !line.startsWith("time,"))
             rows << *ParseCsvRecord(QString::fromUtf8(line.chopped(1)));
     }
     QCOMPARE(rows.size(), 3);
@@ -181,8 +191,8 @@ void TestRecording::seriesRecorded() {
         const double seconds = row.at(1).toDouble();
         QVERIFY(i == 0 ? seconds == 0 : seconds > previousSeconds);
         previousSeconds = seconds;
-        QCOMPARE(row.mid(2), QStringList({lines.at(i), values.at(i), units.at(i), readings.at(i),
-                                          marks.at(i)}));
+        QCOMPARE(row.mid(2), QStringList({QString::number(i + 1), values.at(i), units.at(i),
+                                          readings.at(i), marks.at(i), lines.at(i)}));
     }
     QCOMPARE(F().program->ListedReadings().Readings().size(), 3);
 }
@@ -408,16 +418,26 @@ void TestRecording::removedRecordingMadeAgain() {
     QCOMPARE(lines.size(), series ? 5 : 4);
     QVERIFY(F().Window().StatusLines().filter(QStringLiteral("Recording is off")).isEmpty());
 
-    // The file made again holds its header and every line of the list.
-    const QStringList names = RecordingNames(Folder(), pattern);
+    // The file made again holds its header and every line of the list, numbered from 1, its
+    // facts beside it. A file put in its place is no recording: it is left as it is, and the
+    // recording is made again beside it.
+    QStringList names = RecordingNames(Folder(), pattern);
+    if (removal == QLatin1String("replace")) {
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(ReadAll(Folder() + '/' + names.last()), QByteArray("notes\r\n"));
+        names.removeLast();
+    }
     QCOMPARE(names.size(), 1);
-    const QList<QByteArray> fileLines = ReadAll(Folder() + '/' + names.first()).split('\n');
-    QVERIFY(fileLines.contains("# port: " + F().simulator.TerminalPath().toUtf8() + '\r'));
+    const QString path = Folder() + '/' + names.first();
+    QVERIFY(ReadAll(path).startsWith("time,seconds,line,value,unit,reading,mark,list\r\n"));
     QStringList recorded;
-    for (const RecordedReading &reading :
-         ParseReadings(ReadAll(Folder() + '/' + names.first()), series))
+    for (const RecordedReading &reading : ParseReadings(ReadAll(path), series)) {
         recorded << reading.listLine;
+        QCOMPARE(reading.sequence, recorded.size());
+    }
     QCOMPARE(recorded, lines);
+    QCOMPARE(ReadFacts(path).size(), 1);
+    QCOMPARE(FactValue(ReadFacts(path).first().facts, "port"), F().simulator.TerminalPath());
 
     // After an abnormal end, the whole list comes back.
     F().prompts.answers = {PromptAnswer::Yes};
@@ -429,27 +449,38 @@ void TestRecording::removedRecordingMadeAgain() {
 void TestRecording::cutRecordingGoesOn_data() {
     QTest::addColumn<QByteArray>("content"); // the day's recording before the program's readings
     QTest::addColumn<int>("kept");           // its readings that stay readable
+    QTest::addColumn<qint64>("next");        // the number of the first reading taken
+    QTest::addColumn<bool>("beside");        // the readings go to a recording beside it
 
-    const QByteArray header = "time,seconds,line,value,unit,reading,mark\r\n";
-    const QByteArray first = "2026-12-13T10:00:00.000+01:00,0.000,\"1.5\t1\",1.5,V,1.5 V,\r\n";
-    const QByteArray second = "2026-12-13T10:00:01.000+01:00,0.000,\"2.5\t2\",0.0000025,\xc2\xb5"
-                              "V,2.5 \xc2\xb5V,\r\n";
-    QTest::newRow("the header alone") << header << 0;
-    QTest::newRow("the header cut short") << header.left(12) << 0;
-    QTest::newRow("a last line cut short") << header + first + second.left(40) << 1;
+    const QByteArray header = "time,seconds,line,value,unit,reading,mark,list\r\n";
+    const QByteArray first = "2026-12-13T10:00:00.000+01:00,0.000,1,1.5,V,1.5 V,,\"1.5\t1\"\r\n";
+    const QByteArray second = "2026-12-13T10:00:01.000+01:00,0.000,2,0.0000025,\xc2\xb5"
+                              "V,2.5 \xc2\xb5V,,\"2.5\t2\"\r\n";
+    QTest::newRow("the header alone") << header << 0 << 1LL << false;
+    QTest::newRow("the header cut short") << header.left(12) << 0 << 1LL << false;
+    // The line cut short took its number.
+    QTest::newRow("a last line cut short") << header + first + second.left(40) << 1 << 3LL << false;
     // The cut falls between the two bytes of the micro sign.
     QTest::newRow("a last line cut inside a character")
-        << header + first + second.left(second.indexOf("\xc2\xb5") + 1) << 1;
-    QTest::newRow("a whole last line without its LF") << header + first + second.chopped(1) << 2;
+        << header + first + second.left(second.indexOf("\xc2\xb5") + 1) << 1 << 3LL << false;
+    QTest::newRow("a whole last line without its LF")
+        << header + first + second.chopped(1) << 2 << 3LL << false;
+    // Made before, with the list's text in `line` and "#" lines: left as it is.
+    QTest::newRow("the day's early recording")
+        << QByteArray("time,seconds,line,value,unit,reading,mark\r\n# port: Com1\r\n"
+                      "2026-12-13T10:00:00.000+01:00,0.000,\"1.5\t1\",1.5,V,1.5 V,\r\n")
+        << 0 << 1LL << true;
 }
 
 void TestRecording::cutRecordingGoesOn() {
     QFETCH(QByteArray, content);
     QFETCH(int, kept);
-    const QString path = Folder() + QStringLiteral("/one-shots-") +
-                         QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv");
+    QFETCH(qint64, next);
+    QFETCH(bool, beside);
+    const QString stem =
+        Folder() + QStringLiteral("/one-shots-") + QDate::currentDate().toString(Qt::ISODate);
     QVERIFY(QDir().mkpath(Folder()));
-    QFile file(path);
+    QFile file(stem + QStringLiteral(".csv"));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
     file.close();
 
@@ -459,15 +490,23 @@ void TestRecording::cutRecordingGoesOn() {
     QVERIFY(F().Window().StatusLines().filter(QStringLiteral("Recording is off")).isEmpty());
 
     // What was kept stays as it was; each reading after it has a line of its own, under the
-    // header row.
+    // header row, numbered on.
+    const QString path = beside ? stem + QStringLiteral("-2.csv") : file.fileName();
     const QByteArray written = ReadAll(path);
-    QVERIFY(written.startsWith(content));
-    QVERIFY(written.startsWith("time,seconds,line,value,unit,reading,mark\r\n"));
+    if (beside)
+        QCOMPARE(ReadAll(file.fileName()), content);
+    else
+        QVERIFY(written.startsWith(content));
+    QVERIFY(written.startsWith("time,seconds,line,value,unit,reading,mark,list\r\n"));
     QStringList recorded;
-    for (const RecordedReading &reading : ParseReadings(written, false))
+    QList<qint64> numbers;
+    for (const RecordedReading &reading : ParseReadings(written, false)) {
         recorded << reading.listLine;
+        numbers << reading.sequence;
+    }
     QCOMPARE(recorded.size(), kept + 2);
     QCOMPARE(recorded.mid(kept), lines);
+    QCOMPARE(numbers.mid(kept), QList<qint64>({next, next + 1}));
 
     // After an abnormal end, the list comes back: its own lines, none of those before it.
     F().prompts.answers = {PromptAnswer::Yes};
@@ -583,6 +622,15 @@ void TestRecording::damagedRecordingGivesWhatParses_data() {
         << header + first << QByteArray("../series-x.csv\t0\n") << QStringList();
     QTest::newRow("offset past the end")
         << header + first << QByteArray("NAME\t99999\n") << QStringList();
+    // The current columns: the list's text of any kind in a column of its own, put back as it
+    // was; a row of early columns after them (an older program's) read too.
+    QTest::newRow("current rows")
+        << "time,seconds,line,value,unit,reading,mark,list\r\n"
+           "2026-12-13T10:00:00.000+01:00,0.000,1,1,V,1 V,,\"1,5\t0 \"\"\xc2\xb5\"\" +\"\r\n"
+           "2026-12-13T10:00:01.000+01:00,1.000,2,2,V,2 V,+,\"\xe2\x80\x94"
+           "2\t1,\"\r\n" +
+               second
+        << QByteArray("NAME\t0\n") << QStringList{"1,5\t0 \"\u00b5\" +", "\u20142\t1,", "2\t1 +"};
 }
 
 void TestRecording::damagedRecordingGivesWhatParses() {

@@ -49,7 +49,7 @@ void ReadingRecorder::ReadingTaken(const TakenReading &taken) {
                : OneShotSeconds(taken.time);
     const RecordedReading reading =
         MakeRecordedReading(taken.reading, taken.listLine, taken.mark, series, seconds, taken.time);
-    m_recorder.Record(reading, Header(series), taken.kind == TakenReading::Kind::SeriesFirst);
+    m_recorder.Record(reading, Facts(series), taken.kind == TakenReading::Kind::SeriesFirst);
     m_list.Append(reading);
 }
 
@@ -58,14 +58,14 @@ void ReadingRecorder::ListCleared() {
     m_list.Clear();
 }
 
-RecordingHeader ReadingRecorder::Header(bool series) const {
-    RecordingHeader header = {{QStringLiteral("port"), m_protocol.Port()},
-                              {QStringLiteral("instrument"), m_protocol.IdentityReply}};
+RunFacts ReadingRecorder::Facts(bool series) const {
+    RunFacts facts = {{QStringLiteral("port"), m_protocol.Port()},
+                      {QStringLiteral("instrument"), m_protocol.IdentityReply}};
     if (!series)
-        return header;
+        return facts;
     const SeriesSettings settings = m_settings.Settings();
     const int action = settings.actionIndex;
-    header +=
+    facts +=
         {{QStringLiteral("count"), QString::number(m_state.RemainingCount + m_state.MeasureIndex)},
          {QStringLiteral("delay s"), QString::number(m_state.DelaySeconds)},
          {QStringLiteral("maximum"),
@@ -75,7 +75,7 @@ RecordingHeader ReadingRecorder::Header(bool series) const {
          {QStringLiteral("action"), action == 0   ? QStringLiteral("To mark")
                                     : action == 1 ? QStringLiteral("To stop")
                                                   : QString()}};
-    return header;
+    return facts;
 }
 
 void ReadingRecorder::OfferUnstored(Prompts &prompts, ReadingInterpreter &interpreter,

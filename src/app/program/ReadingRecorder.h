@@ -18,7 +18,8 @@ class ReadingInterpreter;
 
 class ReadingRecorder : public ReadingObserver {
 public:
-    // settings: where a series' recording header takes its check boxes and action from.
+    // settings: where a series' facts beside its recording take their check boxes and action
+    // from.
     ReadingRecorder(Recorder &recorder, ListReadings &list, AcquisitionView &view,
                     const SeriesSettingsView &settings, const Protocol &protocol,
                     const AcquisitionState &state);
@@ -31,7 +32,7 @@ public:
     void OfferUnstored(Prompts &prompts, ReadingInterpreter &interpreter, AcquisitionState &state);
 
 private:
-    RecordingHeader Header(bool series) const;
+    RunFacts Facts(bool series) const;
 
     Recorder &m_recorder;
     ListReadings &m_list;
