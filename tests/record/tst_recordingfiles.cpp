@@ -160,7 +160,7 @@ void TestRecordingFiles::bothFrontEndsWriteOneTable() {
     if (how == QLatin1String("log")) {
         path = m_folder.filePath(QStringLiteral("bench.csv"));
         F().simulator.QueueReadings(readings);
-        for (const QString &count : {"3", "1"}) {
+        for (const char *count : {"3", "1"}) {
             const ProcessRun run =
                 Cli({"log", "--interval", "0.05", "--count", count, "--max", "1", "--csv", path});
             QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.err));
