@@ -9,6 +9,7 @@
 #include "plot/StatisticsPanel.h"
 #include "plot/UnitChoice.h"
 #include "plot/WindowGeometry.h"
+#include "record/PlotName.h"
 #include "record/Readout.h"
 #include "record/ViewCurve.h"
 #include "record/ViewStatistics.h"
@@ -30,8 +31,8 @@ namespace {
 
 const QString PlotTitle = QStringLiteral("Plot of the measurements");
 const QString Hint = QStringLiteral(
-    "Wheel: zoom the time (Ctrl+wheel: the values)   Drag: pan   Shift+drag or right drag: zoom "
-    "into a rectangle   Double click or Home: all");
+    "Wheel or +/-: zoom the time (with Ctrl: the values)   Drag: pan   Shift+drag or right drag: "
+    "zoom into a rectangle   Double click or Ctrl+0: all   Left, Right, Home, End: cursor");
 
 // The line under the chart keeps the hint's height whatever it shows, so that the chart does not
 // jump as the pointer comes and goes.
@@ -100,6 +101,7 @@ PlotWindow::PlotWindow(std::function<PlotThresholds()> thresholds, Prompts &prom
     connect(m_chartView, &PlotChartView::ViewChanged, this, &PlotWindow::Redraw);
     connect(m_chartView, &PlotChartView::PointerAt, this, &PlotWindow::ShowReadout);
     connect(m_chartView, &PlotChartView::PointerLeft, this, &PlotWindow::HideReadout);
+    connect(m_chartView, &PlotChartView::CursorKey, this, &PlotWindow::MoveCursor);
     // Room for more or fewer ticks.
     connect(m_chart, &QChart::plotAreaChanged, this, &PlotWindow::RefreshSoon);
     m_chartView->setFocus();
@@ -133,10 +135,21 @@ QWidget *PlotWindow::CreateMenus() {
         view->addAction(QStringLiteral("Zoom &out"), this, [this] { m_chartView->ZoomTime(-1); });
     zoomOut->setObjectName(QStringLiteral("ZoomOutAction"));
     zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
+    // The values zoom as the time does, with Ctrl as on the wheel.
+    QAction *zoomValuesIn = view->addAction(QStringLiteral("Zoom &values in"), this,
+                                            [this] { m_chartView->ZoomValue(1); });
+    zoomValuesIn->setObjectName(QStringLiteral("ZoomValuesInAction"));
+    zoomValuesIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction *zoomValuesOut = view->addAction(QStringLiteral("Zoom values o&ut"), this,
+                                             [this] { m_chartView->ZoomValue(-1); });
+    zoomValuesOut->setObjectName(QStringLiteral("ZoomValuesOutAction"));
+    zoomValuesOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    // Home and End move the chart's cursor.
     QAction *all =
         view->addAction(QStringLiteral("Show &all"), this, [this] { m_chartView->ShowAll(); });
     all->setObjectName(QStringLiteral("ShowAllAction"));
-    all->setShortcut(QKeySequence(Qt::Key_Home));
+    all->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
 
     QMenu *picture = menuBar->addMenu(QStringLiteral("&Picture"));
     QAction *png = picture->addAction(QStringLiteral("Save as &PNG…"), this, [this] {
@@ -148,7 +161,7 @@ QWidget *PlotWindow::CreateMenus() {
     });
     svg->setObjectName(QStringLiteral("SaveSvgAction"));
     // Their keys work wherever the focus is in the window.
-    addActions({open, close, zoomIn, zoomOut, all});
+    addActions({open, close, zoomIn, zoomOut, zoomValuesIn, zoomValuesOut, all});
     return menuBar;
 }
 
@@ -178,6 +191,19 @@ void PlotWindow::CreateChart() {
     m_pointerSeries->setBorderColor(QColor(0, 0, 0));
     m_chart->addSeries(m_pointerSeries);
     m_chart->legend()->markers(m_pointerSeries).first()->setVisible(false);
+    // The keyboard's cursor: a line across the values at its reading, which is ringed.
+    m_cursorSeries = new QLineSeries(m_chart);
+    m_cursorSeries->setName(QStringLiteral("Cursor"));
+    m_cursorSeries->setObjectName(QStringLiteral("Cursor"));
+    m_chart->addSeries(m_cursorSeries);
+    m_chart->legend()->markers(m_cursorSeries).first()->setVisible(false);
+    m_cursorRing = new QScatterSeries(m_chart);
+    m_cursorRing->setName(QStringLiteral("CursorReading"));
+    m_cursorRing->setObjectName(QStringLiteral("CursorReading"));
+    m_cursorRing->setMarkerSize(13);
+    m_cursorRing->setColor(Qt::transparent);
+    m_chart->addSeries(m_cursorRing);
+    m_chart->legend()->markers(m_cursorRing).first()->setVisible(false);
 
     m_axes = std::make_unique<ChartAxes>(*m_chart);
     for (QAbstractSeries *series : m_chart->series()) {
@@ -188,7 +214,12 @@ void PlotWindow::CreateChart() {
     // The chart's own colours are light: under a dark theme it follows the palette, and the ring
     // of the reading under the pointer keeps to the text's colour.
     ApplyPalette(*m_chart, palette());
-    m_pointerSeries->setBorderColor(palette().color(QPalette::Text));
+    const QColor text = palette().color(QPalette::Text);
+    m_pointerSeries->setBorderColor(text);
+    m_cursorRing->setBorderColor(text);
+    QPen cursorPen(text, 1, Qt::DashLine);
+    cursorPen.setCosmetic(true);
+    m_cursorSeries->setPen(cursorPen);
 }
 
 void PlotWindow::Add(const RecordedReading &reading) {
@@ -230,6 +261,17 @@ void PlotWindow::Refresh() {
     m_unit = m_data.UnitIndex(m_chosenUnit) >= 0 ? m_chosenUnit : m_data.LatestUnit();
     m_unitChoice->Show(m_data, m_unit);
     const UnitSeries &series = Shown();
+    // The cursor walks one unit's readings.
+    if (m_unit != unitBefore)
+        m_cursor.Clear();
+    m_cursor.Follow(series.readings.Readings());
+    if (m_cursor.Index() < 0 && !m_chartView->accessibleDescription().isEmpty()) {
+        m_chartView->setAccessibleDescription(QString());
+        HideReadout();
+    }
+    const QString name = PlotName(series.readings.Count(), series.times);
+    if (m_chartView->accessibleName() != name)
+        m_chartView->setAccessibleName(name);
     m_shownThresholds = m_thresholds();
 
     QList<double> times;
@@ -277,6 +319,7 @@ void PlotWindow::Redraw() {
     };
     line(m_maximumSeries, m_shownThresholds.maximum);
     line(m_minimumSeries, m_shownThresholds.minimum);
+    DrawCursor();
     // The legend names what is drawn: no threshold that is off, no marks where none are.
     for (QLineSeries *drawn : {m_curveSeries, m_markedSeries, m_maximumSeries, m_minimumSeries})
         m_chart->legend()->markers(drawn).first()->setVisible(drawn->count() > 0);
@@ -303,8 +346,49 @@ void PlotWindow::ShowReadout(double time) {
 }
 
 void PlotWindow::HideReadout() {
-    m_readout->setText(Hint);
+    // The cursor's readout stays for the keyboard's user once the pointer has gone.
+    const qsizetype cursor = m_cursor.Index();
+    m_readout->setText(cursor < 0 ? Hint : ReadoutOf(Shown().readings.Readings().at(cursor)));
     m_pointerSeries->clear();
+}
+
+QString PlotWindow::ReadoutOf(const PlotReading &reading) const {
+    const PlotRange &shown = m_view.Time();
+    const bool withDate = QDateTime::fromMSecsSinceEpoch(qint64(shown.low)).date() !=
+                          QDateTime::fromMSecsSinceEpoch(qint64(shown.high)).date();
+    return ReadoutText(reading, Shown().unit, withDate);
+}
+
+void PlotWindow::MoveCursor(CursorStep step) {
+    const QList<PlotReading> &readings = Shown().readings.Readings();
+    const qsizetype index = m_cursor.Move(step, readings, m_view.Time(), m_view.Value());
+    if (index < 0)
+        return;
+    const PlotReading &reading = readings.at(index);
+    const PlotRange timeBefore = m_view.Time();
+    const PlotRange valueBefore = m_view.Value();
+    m_view.Reveal(reading.time, reading.value);
+    if (m_view.Time() != timeBefore || m_view.Value() != valueBefore)
+        m_chartView->Changed();
+    else
+        DrawCursor();
+    const QString readout = ReadoutOf(reading);
+    m_readout->setText(readout);
+    // Spoken by a screen reader as the focused chart's description changes.
+    m_chartView->setAccessibleDescription(readout);
+}
+
+void PlotWindow::DrawCursor() {
+    const qsizetype index = m_cursor.Index();
+    if (index < 0) {
+        m_cursorSeries->clear();
+        m_cursorRing->clear();
+        return;
+    }
+    const PlotReading &reading = Shown().readings.Readings().at(index);
+    const PlotRange &value = m_view.Value();
+    m_cursorSeries->replace({QPointF(reading.time, value.low), QPointF(reading.time, value.high)});
+    m_cursorRing->replace({QPointF(reading.time, reading.value)});
 }
 
 void PlotWindow::changeEvent(QEvent *event) {
