@@ -17,6 +17,9 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDateTime>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsLayout>
+#include <QGraphicsLineItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -191,19 +194,17 @@ void PlotWindow::CreateChart() {
     m_pointerSeries->setBorderColor(QColor(0, 0, 0));
     m_chart->addSeries(m_pointerSeries);
     m_chart->legend()->markers(m_pointerSeries).first()->setVisible(false);
-    // The keyboard's cursor: a line across the values at its reading, which is ringed.
-    m_cursorSeries = new QLineSeries(m_chart);
-    m_cursorSeries->setName(QStringLiteral("Cursor"));
-    m_cursorSeries->setObjectName(QStringLiteral("Cursor"));
-    m_chart->addSeries(m_cursorSeries);
-    m_chart->legend()->markers(m_cursorSeries).first()->setVisible(false);
-    m_cursorRing = new QScatterSeries(m_chart);
-    m_cursorRing->setName(QStringLiteral("CursorReading"));
-    m_cursorRing->setObjectName(QStringLiteral("CursorReading"));
-    m_cursorRing->setMarkerSize(13);
-    m_cursorRing->setColor(Qt::transparent);
-    m_chart->addSeries(m_cursorRing);
-    m_chart->legend()->markers(m_cursorRing).first()->setVisible(false);
+    // The keyboard's cursor: a line across the plot area at its reading, which is ringed. Drawn
+    // beside the series, not as series: neither is a line of the legend.
+    m_cursorLine = new QGraphicsLineItem(m_chart);
+    m_cursorLine->setData(0, QStringLiteral("Cursor"));
+    m_cursorRing = new QGraphicsEllipseItem(m_chart);
+    m_cursorRing->setData(0, QStringLiteral("CursorReading"));
+    for (QGraphicsItem *item : std::initializer_list<QGraphicsItem *>{m_cursorLine, m_cursorRing}) {
+        // Above the series, which the chart draws a few layers up.
+        item->setZValue(100);
+        item->hide();
+    }
 
     m_axes = std::make_unique<ChartAxes>(*m_chart);
     for (QAbstractSeries *series : m_chart->series()) {
@@ -216,10 +217,8 @@ void PlotWindow::CreateChart() {
     ApplyPalette(*m_chart, palette());
     const QColor text = palette().color(QPalette::Text);
     m_pointerSeries->setBorderColor(text);
-    m_cursorRing->setBorderColor(text);
-    QPen cursorPen(text, 1, Qt::DashLine);
-    cursorPen.setCosmetic(true);
-    m_cursorSeries->setPen(cursorPen);
+    m_cursorRing->setPen(QPen(text, 2));
+    m_cursorLine->setPen(QPen(text, 1, Qt::DashLine));
 }
 
 void PlotWindow::Add(const RecordedReading &reading) {
@@ -321,8 +320,18 @@ void PlotWindow::Redraw() {
     line(m_minimumSeries, m_shownThresholds.minimum);
     DrawCursor();
     // The legend names what is drawn: no threshold that is off, no marks where none are.
-    for (QLineSeries *drawn : {m_curveSeries, m_markedSeries, m_maximumSeries, m_minimumSeries})
-        m_chart->legend()->markers(drawn).first()->setVisible(drawn->count() > 0);
+    // A marker shown or hidden is not laid out anew by itself: one shown after the first readings
+    // had no room of its own (no name, or its name over its neighbour's).
+    bool legendChanged = false;
+    for (QLineSeries *drawn : {m_curveSeries, m_markedSeries, m_maximumSeries, m_minimumSeries}) {
+        QLegendMarker *marker = m_chart->legend()->markers(drawn).first();
+        if (marker->isVisible() != (drawn->count() > 0)) {
+            marker->setVisible(drawn->count() > 0);
+            legendChanged = true;
+        }
+    }
+    if (legendChanged)
+        m_chart->legend()->layout()->invalidate();
 
     // Values zoomed into leave readings out of view even while the time shows all.
     m_statistics->Show(StatisticsTexts(
@@ -380,15 +389,20 @@ void PlotWindow::MoveCursor(CursorStep step) {
 
 void PlotWindow::DrawCursor() {
     const qsizetype index = m_cursor.Index();
-    if (index < 0) {
-        m_cursorSeries->clear();
-        m_cursorRing->clear();
-        return;
+    const QRectF area = m_chart->plotArea();
+    QPointF at;
+    if (index >= 0) {
+        const PlotReading &reading = Shown().readings.Readings().at(index);
+        at = m_chart->mapToPosition(QPointF(reading.time, reading.value), m_curveSeries);
     }
-    const PlotReading &reading = Shown().readings.Readings().at(index);
-    const PlotRange &value = m_view.Value();
-    m_cursorSeries->replace({QPointF(reading.time, value.low), QPointF(reading.time, value.high)});
-    m_cursorRing->replace({QPointF(reading.time, reading.value)});
+    const bool shown = index >= 0 && area.left() <= at.x() && at.x() <= area.right();
+    m_cursorLine->setVisible(shown);
+    m_cursorRing->setVisible(shown && area.contains(at));
+    if (!shown)
+        return;
+    m_cursorLine->setLine(QLineF(at.x(), area.top(), at.x(), area.bottom()));
+    constexpr double Radius = 6.5;
+    m_cursorRing->setRect(QRectF(at - QPointF(Radius, Radius), QSizeF(2 * Radius, 2 * Radius)));
 }
 
 void PlotWindow::changeEvent(QEvent *event) {

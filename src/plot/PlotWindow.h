@@ -18,6 +18,8 @@
 class ChartAxes;
 class PlotChartView;
 class QChart;
+class QGraphicsEllipseItem;
+class QGraphicsLineItem;
 class QLabel;
 class QLineSeries;
 class QScatterSeries;
@@ -58,7 +60,7 @@ private:
     void ShowReadout(double time);
     void HideReadout();
     void MoveCursor(CursorStep step);
-    // The cursor's line and ring, drawn across the values in view.
+    // The cursor's line and ring, where its reading is in view.
     void DrawCursor();
     QString ReadoutOf(const PlotReading &reading) const;
 
@@ -82,8 +84,8 @@ private:
     QLineSeries *m_maximumSeries = nullptr;
     QLineSeries *m_minimumSeries = nullptr;
     QScatterSeries *m_pointerSeries = nullptr;
-    QLineSeries *m_cursorSeries = nullptr;
-    QScatterSeries *m_cursorRing = nullptr;
+    QGraphicsLineItem *m_cursorLine = nullptr;
+    QGraphicsEllipseItem *m_cursorRing = nullptr;
     StatisticsPanel *m_statistics = nullptr;
     UnitChoice *m_unitChoice = nullptr;
     QLabel *m_readout = nullptr;

@@ -19,6 +19,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
+#include <QGraphicsTextItem>
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QScreen>
@@ -97,6 +100,33 @@ qsizetype DescriptionsTold(QWidget *window) {
                          });
 }
 
+// Where the keyboard's cursor is drawn, in the chart's values: the reading its ring circles;
+// its line runs across the plot area at the ring. None while it is not drawn.
+std::optional<QPointF> CursorDrawn(QWidget *window) {
+    const auto *line = static_cast<QGraphicsLineItem *>(PlotProbe::Item(window, "Cursor"));
+    const auto *ring =
+        static_cast<QGraphicsEllipseItem *>(PlotProbe::Item(window, "CursorReading"));
+    if (!line || !ring || !line->isVisible())
+        return std::nullopt;
+    QChart *chart = PlotProbe::View(window)->chart();
+    const QRectF area = chart->plotArea();
+    const QPointF centre = ring->rect().center();
+    if (!ring->isVisible() || line->line().x1() != centre.x() || line->line().x2() != centre.x() ||
+        line->line().y1() != area.top() || line->line().y2() != area.bottom())
+        return std::nullopt;
+    return chart->mapToValue(centre, PlotProbe::Series(window, "Measurements"));
+}
+
+// Whether the cursor is drawn at the reading, to a pixel.
+bool CursorOn(QWidget *window, double time, double value) {
+    const std::optional<QPointF> drawn = CursorDrawn(window);
+    const QRectF area = PlotProbe::PlotArea(window);
+    const PlotRange times = Shown(window, Qt::Horizontal);
+    const PlotRange values = Shown(window, Qt::Vertical);
+    return drawn && std::abs(drawn->x() - time) <= times.Span() / area.width() &&
+           std::abs(drawn->y() - value) <= values.Span() / area.height();
+}
+
 // The readout of reading i of the recordings below: one a second from 10:00, (i + 1) mV, the
 // fifth marked.
 QString ReadoutOfReading(int i) {
@@ -154,6 +184,7 @@ private slots:
     void chartFollowsADarkTheme();
     void theLegendNamesWhatIsDrawn_data();
     void theLegendNamesWhatIsDrawn();
+    void aLegendEntryShownLaterIsNamed();
 
 private:
     ProgramFixture &F() { return *m_fixture; }
@@ -537,22 +568,16 @@ void TestPlotWindow::cursorWalksTheReadings() {
     if (reading < 0) {
         QCOMPARE(PlotProbe::Text(plot, "Readout"), hint);
         QCOMPARE(ChartDescription(plot), QString());
-        QVERIFY(PlotProbe::Points(plot, "Cursor").isEmpty());
+        QVERIFY(!CursorDrawn(plot));
         QCOMPARE(DescriptionsTold(plot), 0);
         return;
     }
     QCOMPARE(PlotProbe::Text(plot, "Readout"), ReadoutOfReading(reading));
     QCOMPARE(ChartDescription(plot), ReadoutOfReading(reading));
     QVERIFY(DescriptionsTold(plot) >= 1);
-    // Drawn: a line across the values at its time, its reading ringed.
+    // Drawn: a line across the plot area at its time, its reading ringed.
     const double time = QDateTime(QDate(2025, 3, 14), QTime(10, 0, reading)).toMSecsSinceEpoch();
-    const QList<QPointF> line = PlotProbe::Points(plot, "Cursor");
-    QCOMPARE(line.size(), 2);
-    QCOMPARE(line.at(0).x(), time);
-    QCOMPARE(line.at(1).x(), time);
-    QCOMPARE(PlotRange({line.at(0).y(), line.at(1).y()}), Shown(plot, Qt::Vertical));
-    QCOMPARE(PlotProbe::Points(plot, "CursorReading"),
-             QList<QPointF>({QPointF(time, 0.001 * (reading + 1))}));
+    QVERIFY(CursorOn(plot, time, 0.001 * (reading + 1)));
     // The pointer's readout comes and goes; the cursor's comes back.
     const QRectF area = PlotProbe::PlotArea(plot);
     const QPoint pointer = area.center().toPoint();
@@ -582,7 +607,7 @@ void TestPlotWindow::theViewFollowsTheCursor() {
     // A screenful back shows what was just before.
     QTest::keyClick(view, Qt::Key_PageUp);
     QVERIFY(Shown(plot, Qt::Horizontal).high < atEnd.high);
-    QVERIFY(Shown(plot, Qt::Horizontal).Contains(PlotProbe::Points(plot, "Cursor").at(0).x()));
+    QVERIFY(CursorDrawn(plot));
     QTest::keyClick(view, Qt::Key_Home);
     QVERIFY(Shown(plot, Qt::Horizontal).Contains(first));
     QCOMPARE(PlotProbe::Text(plot, "Readout"), ReadoutOfReading(0));
@@ -606,7 +631,7 @@ void TestPlotWindow::cursorStaysWhileThePlotGrows() {
     QCOMPARE(PlotProbe::Text(plot, "Readout"), ReadoutOfReading(2));
     QCOMPARE(ChartDescription(plot), ReadoutOfReading(2));
     const double third = QDateTime(QDate(2025, 3, 14), QTime(10, 0, 2)).toMSecsSinceEpoch();
-    QCOMPARE(PlotProbe::Points(plot, "Cursor").at(0).x(), third);
+    QTRY_VERIFY(CursorOn(plot, third, 0.003));
     QTest::keyClick(view, Qt::Key_End);
     QCOMPARE(ChartDescription(plot), ReadoutOfReading(4));
     QTest::keyClick(view, Qt::Key_Left);
@@ -823,6 +848,45 @@ void TestPlotWindow::theLegendNamesWhatIsDrawn() {
         return names;
     };
     QTRY_COMPARE(shown(), named);
+}
+
+// A legend entry shown after the first readings (the first marked reading of a series) is laid
+// out with its name, as those shown from the start are.
+void TestPlotWindow::aLegendEntryShownLaterIsNamed() {
+    QWidget *plot =
+        OpenRecording(QStringLiteral("legend.csv"), SeriesHeader + Line(0, 1) + Line(1, 1.5));
+    QVERIFY(plot);
+    const QGraphicsItem *legend = PlotProbe::View(plot)->chart()->legend();
+    // The names the legend shows, each in a place of its own (one without room for its name
+    // shows none).
+    const auto named = [legend] {
+        QStringList names;
+        QList<QRectF> places;
+        const std::function<void(const QGraphicsItem *)> look = [&](const QGraphicsItem *item) {
+            const auto *text = dynamic_cast<const QGraphicsTextItem *>(item);
+            if (text && item->isVisible() && !text->toPlainText().isEmpty()) {
+                const QRectF place = text->sceneBoundingRect();
+                for (const QRectF &other : std::as_const(places)) {
+                    if (other.intersects(place))
+                        names << QStringLiteral("(over another)");
+                }
+                names << text->toPlainText();
+                places << place;
+            }
+            for (const QGraphicsItem *child : item->childItems())
+                look(child);
+        };
+        look(legend);
+        return names;
+    };
+    QTRY_COMPARE(named(), QStringList({"Measurements", "Maximum"}));
+    QFile file(Path("legend.csv"));
+    QVERIFY(file.open(QIODevice::Append));
+    const QByteArray marked = Line(2, 3, "V", " +");
+    QCOMPARE(file.write(marked), marked.size());
+    QVERIFY(file.flush());
+    QTRY_COMPARE(PlotProbe::Values(plot, "Marked"), QList<double>({3}));
+    QTRY_COMPARE(named(), QStringList({"Measurements", "Marked", "Maximum"}));
 }
 
 #include "tst_plotwindow.moc"
