@@ -341,16 +341,12 @@ void PlotWindow::Redraw() {
 }
 
 void PlotWindow::ShowReadout(double time) {
-    const UnitSeries &series = Shown();
-    const PlotRange &shown = m_view.Time();
-    const QList<PlotReading> &kept = series.readings.Readings();
-    const qsizetype index = NearestReading(kept, time, shown, m_view.Value());
+    const QList<PlotReading> &kept = Shown().readings.Readings();
+    const qsizetype index = NearestReading(kept, time, m_view.Time(), m_view.Value());
     if (index < 0)
         return HideReadout();
     const PlotReading &reading = kept.at(index);
-    const bool withDate = QDateTime::fromMSecsSinceEpoch(qint64(shown.low)).date() !=
-                          QDateTime::fromMSecsSinceEpoch(qint64(shown.high)).date();
-    m_readout->setText(ReadoutText(reading, series.unit, withDate));
+    m_readout->setText(ReadoutOf(reading));
     m_pointerSeries->replace({QPointF(reading.time, reading.value)});
 }
 
@@ -362,6 +358,7 @@ void PlotWindow::HideReadout() {
 }
 
 QString PlotWindow::ReadoutOf(const PlotReading &reading) const {
+    // The date where the view spans days.
     const PlotRange &shown = m_view.Time();
     const bool withDate = QDateTime::fromMSecsSinceEpoch(qint64(shown.low)).date() !=
                           QDateTime::fromMSecsSinceEpoch(qint64(shown.high)).date();
