@@ -134,6 +134,11 @@ void Ctrl5270::CreateControls() {
 void Ctrl5270::SetColoursAndFonts() {
     setFont(ProgramFont());
     SetColours(this, QPalette::Window, QColor(224, 224, 224));
+    // The option buttons and check boxes are drawn on the panel's own light face: their
+    // indicators keep a light theme's white too. Left to a dark theme, they were black holes in
+    // the light face, and the selected option's mark (the theme's light text, dimmed by the
+    // style) a small grey dot in one of them.
+    SetColours(this, QPalette::Base, QColor(Qt::white));
     setAutoFillBackground(true);
     // The theme's text colour, unless a dark theme's would vanish on the light grey.
     KeepTextReadable(*this);

@@ -1,5 +1,6 @@
 #include "plot/PlotChartView.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -17,6 +18,14 @@ constexpr double PanStep = 0.1;
 // A band smaller than this is a click, not a rectangle.
 constexpr int LeastBand = 4;
 
+// Left as Qt has it, a chart view is an unnamed client area: a screen reader says "filler".
+QAccessibleInterface *ChartAccessible(const QString &className, QObject *object) {
+    auto *view = qobject_cast<PlotChartView *>(object);
+    if (className != QLatin1String("PlotChartView") || !view)
+        return nullptr;
+    return new QAccessibleWidget(view, QAccessible::Chart);
+}
+
 } // namespace
 
 PlotChartView::PlotChartView(QChart *chart, PlotView &view, QWidget *parent)
@@ -29,6 +38,11 @@ PlotChartView::PlotChartView(QChart *chart, PlotView &view, QWidget *parent)
     // The right button drags a band; no context menu comes in its way.
     setContextMenuPolicy(Qt::NoContextMenu);
     setDragMode(QGraphicsView::NoDrag);
+    static const bool exposed = [] {
+        QAccessible::installFactory(ChartAccessible);
+        return true;
+    }();
+    Q_UNUSED(exposed);
 }
 
 QRectF PlotChartView::PlotArea() const {
@@ -47,6 +61,12 @@ QPointF PlotChartView::ToData(const QPointF &position) const {
 void PlotChartView::ZoomTime(double notches) {
     const PlotRange &time = m_view.Time();
     m_view.ZoomTime(std::pow(ZoomStep, notches), time.low / 2 + time.high / 2);
+    Changed();
+}
+
+void PlotChartView::ZoomValue(double notches) {
+    const PlotRange &value = m_view.Value();
+    m_view.ZoomValue(std::pow(ZoomStep, notches), value.low / 2 + value.high / 2);
     Changed();
 }
 
@@ -156,12 +176,35 @@ void PlotChartView::mouseDoubleClickEvent(QMouseEvent *event) {
 void PlotChartView::keyPressEvent(QKeyEvent *event) {
     const PlotRange &time = m_view.Time();
     const PlotRange &value = m_view.Value();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const auto cursor = [&](CursorStep step) {
+        event->accept();
+        emit CursorKey(step);
+    };
+    if (modifiers == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            return cursor(CursorStep::Previous);
+        case Qt::Key_Right:
+            return cursor(CursorStep::Next);
+        case Qt::Key_Home:
+            return cursor(CursorStep::First);
+        case Qt::Key_End:
+            return cursor(CursorStep::Last);
+        case Qt::Key_PageUp:
+            return cursor(CursorStep::ScreenBack);
+        case Qt::Key_PageDown:
+            return cursor(CursorStep::ScreenOn);
+        default:
+            break;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_Left:
-        m_view.Pan(-PanStep * time.Span(), 0);
-        break;
     case Qt::Key_Right:
-        m_view.Pan(PanStep * time.Span(), 0);
+        if (modifiers != Qt::ControlModifier)
+            return QChartView::keyPressEvent(event);
+        m_view.Pan((event->key() == Qt::Key_Left ? -PanStep : PanStep) * time.Span(), 0);
         break;
     case Qt::Key_Up:
         m_view.Pan(0, PanStep * value.Span());

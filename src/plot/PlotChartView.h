@@ -1,9 +1,11 @@
 // The chart as a tool: the wheel zooms the time around the pointer (Ctrl+wheel the values),
 // dragging pans, Shift+drag or a right-button drag zooms into a rectangle, a double click shows
-// all readings; the arrow keys pan. It changes the plot's view and says so; it also says where
-// the pointer is, for the readout.
+// all readings; Ctrl+Left and Ctrl+Right pan the time, Up and Down the values. It changes the
+// plot's view and says so; it also says where the pointer is, for the readout, and which way
+// the keyboard's cursor is to go. Assistive technologies see it as a chart.
 #pragma once
 
+#include "record/PlotCursor.h"
 #include "record/PlotView.h"
 
 #include <QChartView>
@@ -23,7 +25,11 @@ public:
     // Zooms the time around the middle, as many notches of the wheel in (> 0) or out; shows all
     // readings again.
     void ZoomTime(double notches);
+    // Zooms the values around the middle, as Ctrl+wheel does.
+    void ZoomValue(double notches);
     void ShowAll();
+    // The view as the plot redraws it, for instance after it followed the cursor.
+    void Changed();
 
 signals:
     // The user zoomed or panned.
@@ -31,6 +37,8 @@ signals:
     // The pointer is over the plot area at this time, or is not over it.
     void PointerAt(double time);
     void PointerLeft();
+    // A cursor key was pressed.
+    void CursorKey(CursorStep step);
 
 protected:
     bool event(QEvent *event) override;
@@ -45,7 +53,6 @@ protected:
 private:
     enum class Drag { None, Pan, Band };
 
-    void Changed();
     void TellPointer(const QPointF &position);
 
     PlotView &m_view;

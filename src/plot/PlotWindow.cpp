@@ -9,6 +9,7 @@
 #include "plot/StatisticsPanel.h"
 #include "plot/UnitChoice.h"
 #include "plot/WindowGeometry.h"
+#include "record/PlotName.h"
 #include "record/Readout.h"
 #include "record/ViewCurve.h"
 #include "record/ViewStatistics.h"
@@ -16,6 +17,9 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDateTime>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsLayout>
+#include <QGraphicsLineItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -30,8 +34,8 @@ namespace {
 
 const QString PlotTitle = QStringLiteral("Plot of the measurements");
 const QString Hint = QStringLiteral(
-    "Wheel: zoom the time (Ctrl+wheel: the values)   Drag: pan   Shift+drag or right drag: zoom "
-    "into a rectangle   Double click or Home: all");
+    "Wheel or +/-: zoom the time (with Ctrl: the values)   Drag: pan   Shift+drag or right drag: "
+    "zoom into a rectangle   Double click or Ctrl+0: all   Left, Right, Home, End: cursor");
 
 // The line under the chart keeps the hint's height whatever it shows, so that the chart does not
 // jump as the pointer comes and goes.
@@ -100,6 +104,7 @@ PlotWindow::PlotWindow(std::function<PlotThresholds()> thresholds, Prompts &prom
     connect(m_chartView, &PlotChartView::ViewChanged, this, &PlotWindow::Redraw);
     connect(m_chartView, &PlotChartView::PointerAt, this, &PlotWindow::ShowReadout);
     connect(m_chartView, &PlotChartView::PointerLeft, this, &PlotWindow::HideReadout);
+    connect(m_chartView, &PlotChartView::CursorKey, this, &PlotWindow::MoveCursor);
     // Room for more or fewer ticks.
     connect(m_chart, &QChart::plotAreaChanged, this, &PlotWindow::RefreshSoon);
     m_chartView->setFocus();
@@ -133,10 +138,21 @@ QWidget *PlotWindow::CreateMenus() {
         view->addAction(QStringLiteral("Zoom &out"), this, [this] { m_chartView->ZoomTime(-1); });
     zoomOut->setObjectName(QStringLiteral("ZoomOutAction"));
     zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
+    // The values zoom as the time does, with Ctrl as on the wheel.
+    QAction *zoomValuesIn = view->addAction(QStringLiteral("Zoom &values in"), this,
+                                            [this] { m_chartView->ZoomValue(1); });
+    zoomValuesIn->setObjectName(QStringLiteral("ZoomValuesInAction"));
+    zoomValuesIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction *zoomValuesOut = view->addAction(QStringLiteral("Zoom values o&ut"), this,
+                                             [this] { m_chartView->ZoomValue(-1); });
+    zoomValuesOut->setObjectName(QStringLiteral("ZoomValuesOutAction"));
+    zoomValuesOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    // Home and End move the chart's cursor.
     QAction *all =
         view->addAction(QStringLiteral("Show &all"), this, [this] { m_chartView->ShowAll(); });
     all->setObjectName(QStringLiteral("ShowAllAction"));
-    all->setShortcut(QKeySequence(Qt::Key_Home));
+    all->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
 
     QMenu *picture = menuBar->addMenu(QStringLiteral("&Picture"));
     QAction *png = picture->addAction(QStringLiteral("Save as &PNG…"), this, [this] {
@@ -148,7 +164,7 @@ QWidget *PlotWindow::CreateMenus() {
     });
     svg->setObjectName(QStringLiteral("SaveSvgAction"));
     // Their keys work wherever the focus is in the window.
-    addActions({open, close, zoomIn, zoomOut, all});
+    addActions({open, close, zoomIn, zoomOut, zoomValuesIn, zoomValuesOut, all});
     return menuBar;
 }
 
@@ -178,6 +194,17 @@ void PlotWindow::CreateChart() {
     m_pointerSeries->setBorderColor(QColor(0, 0, 0));
     m_chart->addSeries(m_pointerSeries);
     m_chart->legend()->markers(m_pointerSeries).first()->setVisible(false);
+    // The keyboard's cursor: a line across the plot area at its reading, which is ringed. Drawn
+    // beside the series, not as series: neither is a line of the legend.
+    m_cursorLine = new QGraphicsLineItem(m_chart);
+    m_cursorLine->setData(0, QStringLiteral("Cursor"));
+    m_cursorRing = new QGraphicsEllipseItem(m_chart);
+    m_cursorRing->setData(0, QStringLiteral("CursorReading"));
+    for (QGraphicsItem *item : std::initializer_list<QGraphicsItem *>{m_cursorLine, m_cursorRing}) {
+        // Above the series, which the chart draws a few layers up.
+        item->setZValue(100);
+        item->hide();
+    }
 
     m_axes = std::make_unique<ChartAxes>(*m_chart);
     for (QAbstractSeries *series : m_chart->series()) {
@@ -188,7 +215,10 @@ void PlotWindow::CreateChart() {
     // The chart's own colours are light: under a dark theme it follows the palette, and the ring
     // of the reading under the pointer keeps to the text's colour.
     ApplyPalette(*m_chart, palette());
-    m_pointerSeries->setBorderColor(palette().color(QPalette::Text));
+    const QColor text = palette().color(QPalette::Text);
+    m_pointerSeries->setBorderColor(text);
+    m_cursorRing->setPen(QPen(text, 2));
+    m_cursorLine->setPen(QPen(text, 1, Qt::DashLine));
 }
 
 void PlotWindow::Add(const RecordedReading &reading) {
@@ -230,6 +260,17 @@ void PlotWindow::Refresh() {
     m_unit = m_data.UnitIndex(m_chosenUnit) >= 0 ? m_chosenUnit : m_data.LatestUnit();
     m_unitChoice->Show(m_data, m_unit);
     const UnitSeries &series = Shown();
+    // The cursor walks one unit's readings.
+    if (m_unit != unitBefore)
+        m_cursor.Clear();
+    m_cursor.Follow(series.readings.Readings());
+    if (m_cursor.Index() < 0 && !m_chartView->accessibleDescription().isEmpty()) {
+        m_chartView->setAccessibleDescription(QString());
+        HideReadout();
+    }
+    const QString name = PlotName(series.readings.Count(), series.times);
+    if (m_chartView->accessibleName() != name)
+        m_chartView->setAccessibleName(name);
     m_shownThresholds = m_thresholds();
 
     QList<double> times;
@@ -277,9 +318,20 @@ void PlotWindow::Redraw() {
     };
     line(m_maximumSeries, m_shownThresholds.maximum);
     line(m_minimumSeries, m_shownThresholds.minimum);
+    DrawCursor();
     // The legend names what is drawn: no threshold that is off, no marks where none are.
-    for (QLineSeries *drawn : {m_curveSeries, m_markedSeries, m_maximumSeries, m_minimumSeries})
-        m_chart->legend()->markers(drawn).first()->setVisible(drawn->count() > 0);
+    // A marker shown or hidden is not laid out anew by itself: one shown after the first readings
+    // had no room of its own (no name, or its name over its neighbour's).
+    bool legendChanged = false;
+    for (QLineSeries *drawn : {m_curveSeries, m_markedSeries, m_maximumSeries, m_minimumSeries}) {
+        QLegendMarker *marker = m_chart->legend()->markers(drawn).first();
+        if (marker->isVisible() != (drawn->count() > 0)) {
+            marker->setVisible(drawn->count() > 0);
+            legendChanged = true;
+        }
+    }
+    if (legendChanged)
+        m_chart->legend()->layout()->invalidate();
 
     // Values zoomed into leave readings out of view even while the time shows all.
     m_statistics->Show(StatisticsTexts(
@@ -289,22 +341,65 @@ void PlotWindow::Redraw() {
 }
 
 void PlotWindow::ShowReadout(double time) {
-    const UnitSeries &series = Shown();
-    const PlotRange &shown = m_view.Time();
-    const QList<PlotReading> &kept = series.readings.Readings();
-    const qsizetype index = NearestReading(kept, time, shown, m_view.Value());
+    const QList<PlotReading> &kept = Shown().readings.Readings();
+    const qsizetype index = NearestReading(kept, time, m_view.Time(), m_view.Value());
     if (index < 0)
         return HideReadout();
     const PlotReading &reading = kept.at(index);
-    const bool withDate = QDateTime::fromMSecsSinceEpoch(qint64(shown.low)).date() !=
-                          QDateTime::fromMSecsSinceEpoch(qint64(shown.high)).date();
-    m_readout->setText(ReadoutText(reading, series.unit, withDate));
+    m_readout->setText(ReadoutOf(reading));
     m_pointerSeries->replace({QPointF(reading.time, reading.value)});
 }
 
 void PlotWindow::HideReadout() {
-    m_readout->setText(Hint);
+    // The cursor's readout stays for the keyboard's user once the pointer has gone.
+    const qsizetype cursor = m_cursor.Index();
+    m_readout->setText(cursor < 0 ? Hint : ReadoutOf(Shown().readings.Readings().at(cursor)));
     m_pointerSeries->clear();
+}
+
+QString PlotWindow::ReadoutOf(const PlotReading &reading) const {
+    // The date where the view spans days.
+    const PlotRange &shown = m_view.Time();
+    const bool withDate = QDateTime::fromMSecsSinceEpoch(qint64(shown.low)).date() !=
+                          QDateTime::fromMSecsSinceEpoch(qint64(shown.high)).date();
+    return ReadoutText(reading, Shown().unit, withDate);
+}
+
+void PlotWindow::MoveCursor(CursorStep step) {
+    const QList<PlotReading> &readings = Shown().readings.Readings();
+    const qsizetype index = m_cursor.Move(step, readings, m_view.Time(), m_view.Value());
+    if (index < 0)
+        return;
+    const PlotReading &reading = readings.at(index);
+    const PlotRange timeBefore = m_view.Time();
+    const PlotRange valueBefore = m_view.Value();
+    m_view.Reveal(reading.time, reading.value);
+    if (m_view.Time() != timeBefore || m_view.Value() != valueBefore)
+        m_chartView->Changed();
+    else
+        DrawCursor();
+    const QString readout = ReadoutOf(reading);
+    m_readout->setText(readout);
+    // Spoken by a screen reader as the focused chart's description changes.
+    m_chartView->setAccessibleDescription(readout);
+}
+
+void PlotWindow::DrawCursor() {
+    const qsizetype index = m_cursor.Index();
+    const QRectF area = m_chart->plotArea();
+    QPointF at;
+    if (index >= 0) {
+        const PlotReading &reading = Shown().readings.Readings().at(index);
+        at = m_chart->mapToPosition(QPointF(reading.time, reading.value), m_curveSeries);
+    }
+    const bool shown = index >= 0 && area.left() <= at.x() && at.x() <= area.right();
+    m_cursorLine->setVisible(shown);
+    m_cursorRing->setVisible(shown && area.contains(at));
+    if (!shown)
+        return;
+    m_cursorLine->setLine(QLineF(at.x(), area.top(), at.x(), area.bottom()));
+    constexpr double Radius = 6.5;
+    m_cursorRing->setRect(QRectF(at - QPointF(Radius, Radius), QSizeF(2 * Radius, 2 * Radius)));
 }
 
 void PlotWindow::changeEvent(QEvent *event) {

@@ -1,12 +1,13 @@
 // A plot window: readings against the time of day, as they arrive, with the threshold lines,
 // the marked readings in red, markers while few enough readings are in view, the statistics of
-// the readings in view beside it and a readout of the reading under the pointer. The view is
-// zoomed and panned with the mouse and the keyboard (PlotChartView); a recording whose unit
-// changed is shown one unit at a time. Non-modal; its menus open recordings, zoom and save the
-// picture.
+// the readings in view beside it and a readout of the reading under the pointer or under the
+// keyboard's cursor, which a screen reader speaks. The view is zoomed and panned with the mouse
+// and the keyboard (PlotChartView); a recording whose unit changed is shown one unit at a time.
+// Non-modal; its menus open recordings, zoom and save the picture.
 #pragma once
 
 #include "plot/PlotPlugin.h"
+#include "record/PlotCursor.h"
 #include "record/PlotData.h"
 #include "record/PlotView.h"
 
@@ -17,6 +18,8 @@
 class ChartAxes;
 class PlotChartView;
 class QChart;
+class QGraphicsEllipseItem;
+class QGraphicsLineItem;
 class QLabel;
 class QLineSeries;
 class QScatterSeries;
@@ -56,11 +59,16 @@ private:
     const UnitSeries &Shown() const;
     void ShowReadout(double time);
     void HideReadout();
+    void MoveCursor(CursorStep step);
+    // The cursor's line and ring, where its reading is in view.
+    void DrawCursor();
+    QString ReadoutOf(const PlotReading &reading) const;
 
     std::function<PlotThresholds()> m_thresholds;
     Prompts &m_prompts;
     PlotData m_data;
     PlotView m_view;
+    PlotCursor m_cursor;
     PlotThresholds m_shownThresholds;
     // The unit the user chose; empty while the plot shows the latest reading's unit.
     QString m_chosenUnit;
@@ -76,6 +84,8 @@ private:
     QLineSeries *m_maximumSeries = nullptr;
     QLineSeries *m_minimumSeries = nullptr;
     QScatterSeries *m_pointerSeries = nullptr;
+    QGraphicsLineItem *m_cursorLine = nullptr;
+    QGraphicsEllipseItem *m_cursorRing = nullptr;
     StatisticsPanel *m_statistics = nullptr;
     UnitChoice *m_unitChoice = nullptr;
     QLabel *m_readout = nullptr;

@@ -101,3 +101,15 @@ void PlotView::ZoomTo(const PlotRange &time, const PlotRange &value) {
     SetTime({std::min(time.low, time.high), std::max(time.low, time.high)});
     SetValue({std::min(value.low, value.high), std::max(value.low, value.high)});
 }
+
+void PlotView::Reveal(double time, double value) {
+    const auto shift = [](const PlotRange &range, double x) {
+        const double inside = range.Span() / 20;
+        if (x < range.low)
+            return x - inside - range.low;
+        if (x > range.high)
+            return x + inside - range.high;
+        return 0.0;
+    };
+    Pan(shift(m_time, time), shift(m_value, value));
+}

@@ -31,6 +31,9 @@ public:
     // Moves the view by the given time and value; an axis moved by 0 keeps following.
     void Pan(double time, double value);
     void ZoomTo(const PlotRange &time, const PlotRange &value);
+    // Moves each axis that does not show the point just enough to show it, a twentieth of its
+    // span inside the edge it crossed; an axis that shows it stays as it is.
+    void Reveal(double time, double value);
 
 private:
     void FitTime(bool always);

@@ -1,6 +1,7 @@
 // Not a test: runs a short series against the simulated instrument (its readings wander) with
 // both thresholds set, and saves a picture of the plot window. Usage: snapshot_plot plot.png;
-// with SNAPSHOT_SCREEN=1, a picture of the whole screen, to see where the plot opened.
+// with SNAPSHOT_SCREEN=1, a picture of the whole screen, to see where the plot opened; with
+// SNAPSHOT_CURSOR=1, the keyboard's cursor put on the fourth reading from the end.
 #include "DarkPalette.h"
 #include "Kv5270Simulator.h"
 #include "ScriptedPrompts.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -52,6 +54,18 @@ int main(int argc, char *argv[]) {
         // The last reading is drawn on the next turn of the event loop.
         QTimer::singleShot(100, &application, [&] {
             QWidget &plot = *program.ListMenu().Plot();
+            if (qEnvironmentVariableIsSet("SNAPSHOT_CURSOR")) {
+                // The chart lives in the plot library: found by its class's name.
+                QWidget *chart = nullptr;
+                for (QWidget *widget : plot.findChildren<QWidget *>()) {
+                    if (widget->inherits("QChartView"))
+                        chart = widget;
+                }
+                for (const Qt::Key key : {Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                    QApplication::sendEvent(chart, &press);
+                }
+            }
             const QPixmap picture = qEnvironmentVariableIsSet("SNAPSHOT_SCREEN")
                                         ? plot.screen()->grabWindow(0)
                                         : plot.grab();

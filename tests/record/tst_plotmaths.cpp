@@ -1,10 +1,13 @@
 // The plot's arithmetic without a window: time and value ticks, SI texts, the reading under the
-// pointer, the statistics of the readings in view, the view's zoom and pan, the curve in view,
-// a recording read as it grows and where a plot window opens.
+// pointer, the keyboard's cursor and the plot's name, the statistics of the readings in view,
+// the view's zoom and pan, the curve in view, a recording read as it grows and where a plot
+// window opens.
 #include "PeakMemory.h"
 #include "record/CsvText.h"
 #include "record/KeptReadings.h"
 #include "record/KeptTimes.h"
+#include "record/PlotCursor.h"
+#include "record/PlotName.h"
 #include "record/PlotPlacement.h"
 #include "record/PlotView.h"
 #include "record/Readout.h"
@@ -20,6 +23,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+
+Q_DECLARE_METATYPE(PlotRange)
 
 namespace {
 
@@ -73,6 +78,11 @@ private slots:
     void nearestReading_data();
     void nearestReading();
     void readout();
+    void cursorSteps_data();
+    void cursorSteps();
+    void cursorKeepsItsReading();
+    void plotName_data();
+    void plotName();
     void plotDataOfReplies();
     void statisticsInView_data();
     void statisticsInView();
@@ -82,6 +92,8 @@ private slots:
     void keptTimes();
     void plotDataInBoundedMemory();
     void zoomAndPan();
+    void revealed_data();
+    void revealed();
     void curveInView_data();
     void curveInView();
     void recordingReadAsItGrows();
@@ -244,6 +256,97 @@ void TestPlotMaths::readout() {
     reading.mark = 0;
     QCOMPARE(ReadoutText(reading, "V", true),
              QStringLiteral("3/14/25 14:03:07.125   12.34 mV   At 20 s"));
+}
+
+void TestPlotMaths::cursorSteps_data() {
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<PlotRange>("shown");
+    QTest::addColumn<QList<qsizetype>>("indexes");
+    using S = CursorStep;
+    // Ten readings, a second apart, from 0.
+    const PlotRange all{0, 9000};
+    QTest::newRow("placed nearest the middle")
+        << QList<int>{int(S::Next), int(S::Next)} << all << QList<qsizetype>{4, 5};
+    QTest::newRow("placed on the latest when none is in view")
+        << QList<int>{int(S::Previous)} << PlotRange{20000, 29000} << QList<qsizetype>{9};
+    QTest::newRow("first and last, held at the ends")
+        << QList<int>{int(S::First), int(S::Previous), int(S::Next), int(S::Last), int(S::Next)}
+        << all << QList<qsizetype>{0, 0, 1, 9, 9};
+    QTest::newRow("a screenful at a time")
+        << QList<int>{int(S::First), int(S::ScreenOn), int(S::ScreenOn), int(S::ScreenBack)}
+        << PlotRange{2000, 5000} << QList<qsizetype>{0, 3, 6, 3};
+    QTest::newRow("a screenful stops at the ends")
+        << QList<int>{int(S::Last),       int(S::ScreenOn),   int(S::ScreenBack),
+                      int(S::ScreenBack), int(S::ScreenBack), int(S::ScreenBack)}
+        << PlotRange{0, 3000} << QList<qsizetype>{9, 9, 6, 3, 0, 0};
+}
+
+void TestPlotMaths::cursorSteps() {
+    QFETCH(QList<int>, steps);
+    QFETCH(PlotRange, shown);
+    QFETCH(QList<qsizetype>, indexes);
+    const UnitSeries series = SeriesOf({0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000},
+                                       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    PlotCursor cursor;
+    QList<qsizetype> walked;
+    for (const int step : steps)
+        walked << cursor.Move(CursorStep(step), series.readings.Readings(), shown, {0, 20});
+    QCOMPARE(walked, indexes);
+    QCOMPARE(cursor.Index(), indexes.last());
+    // No reading, no cursor.
+    PlotCursor none;
+    QCOMPARE(none.Move(CursorStep::Next, {}, shown, {0, 20}), qsizetype(-1));
+}
+
+void TestPlotMaths::cursorKeepsItsReading() {
+    // Kept four at a time before they are thinned; values 0, 1, 2, 0, 1...
+    KeptReadings kept(4);
+    const auto add = [&kept](int i) { kept.Add({1000.0 * i, double(i % 3), i + 1}); };
+    for (int i = 0; i < 4; ++i)
+        add(i);
+    PlotCursor cursor;
+    cursor.Move(CursorStep::Last, kept.Readings(), {0, 3000}, {0, 3});
+    QCOMPARE(cursor.Index(), qsizetype(3));
+    // Readings come after it, and pairs are still kept whole: it stays on its reading.
+    add(4);
+    cursor.Follow(kept.Readings());
+    QCOMPARE(cursor.Index(), qsizetype(3));
+    QCOMPARE(kept.Readings().at(3).time, 3000.0);
+    // Its reading thinned away: the one nearest in time.
+    for (int i = 5; i < 9; ++i)
+        add(i);
+    cursor.Follow(kept.Readings());
+    QCOMPARE(kept.Readings().at(cursor.Index()).time, 2000.0);
+    cursor.Follow({});
+    QCOMPARE(cursor.Index(), qsizetype(-1));
+}
+
+void TestPlotMaths::plotName_data() {
+    QTest::addColumn<qsizetype>("count");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("none") << qsizetype(0) << "2025-03-14T10:00:00.000"
+                          << "2025-03-14T10:00:00.000"
+                          << "Plot of the measurements, no readings";
+    QTest::newRow("one") << qsizetype(1) << "2025-03-14T10:00:04.500"
+                         << "2025-03-14T10:00:04.500"
+                         << "Plot of the measurements, 1 reading, at 10:00:04";
+    QTest::newRow("several") << qsizetype(12) << "2025-03-14T09:59:58.000"
+                             << "2025-03-14T10:05:30.250"
+                             << "Plot of the measurements, 12 readings, from 09:59:58 to 10:05:30";
+    QTest::newRow("across midnight")
+        << qsizetype(5) << "2025-03-14T23:59:50.000"
+        << "2025-03-15T00:00:10.000"
+        << "Plot of the measurements, 5 readings, from 3/14/25 23:59:50 to 3/15/25 00:00:10";
+}
+
+void TestPlotMaths::plotName() {
+    QFETCH(qsizetype, count);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, name);
+    QCOMPARE(PlotName(count, {At(from), At(to)}), name);
 }
 
 void TestPlotMaths::plotDataOfReplies() {
@@ -449,6 +552,33 @@ void TestPlotMaths::zoomAndPan() {
     view.ShowAll();
     QVERIFY(view.ShowsAll());
     QVERIFY(Near(view.Time(), {-4000, 220000}));
+}
+
+void TestPlotMaths::revealed_data() {
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<PlotRange>("time");
+    QTest::addColumn<PlotRange>("value");
+    // The view shows 10 to 20 s and the values 1 to 2.
+    QTest::newRow("in view: nothing moves")
+        << QPointF(15000, 1.5) << PlotRange{10000, 20000} << PlotRange{1, 2};
+    QTest::newRow("later") << QPointF(25000, 1.5) << PlotRange{15500, 25500} << PlotRange{1, 2};
+    QTest::newRow("earlier") << QPointF(5000, 1.5) << PlotRange{4500, 14500} << PlotRange{1, 2};
+    QTest::newRow("higher, earlier")
+        << QPointF(5000, 3) << PlotRange{4500, 14500} << PlotRange{2.05, 3.05};
+    QTest::newRow("lower") << QPointF(15000, -1) << PlotRange{10000, 20000}
+                           << PlotRange{-1.05, -0.05};
+}
+
+void TestPlotMaths::revealed() {
+    QFETCH(QPointF, point);
+    QFETCH(PlotRange, time);
+    QFETCH(PlotRange, value);
+    PlotView view;
+    view.Follow({0, 60000}, {1, 2});
+    view.ZoomTo({10000, 20000}, {1, 2});
+    view.Reveal(point.x(), point.y());
+    QVERIFY2(Near(view.Time(), time), qPrintable(QString::number(view.Time().low)));
+    QVERIFY2(Near(view.Value(), value), qPrintable(QString::number(view.Value().low)));
 }
 
 void TestPlotMaths::curveInView_data() {

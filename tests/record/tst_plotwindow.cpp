@@ -1,7 +1,9 @@
 // The plot windows through the real program: the list's plot and recordings opened from the
-// list's menu and from a plot window's menu, the wheel, the keys, dragging, the readout, a file
-// growing while it is open, named pipes in place of its files, units, the window's place, and the
-// library opened at the first plot.
+// list's menu and from a plot window's menu, the wheel, the keys, dragging, the readout, the
+// keyboard's cursor and what a screen reader hears of the chart, a file growing while it is
+// open, named pipes in place of its files, units, the window's place, and the library opened at
+// the first plot.
+#include "AccessibilityEvents.h"
 #include "DarkPalette.h"
 #include "NamedPipe.h"
 #include "PlotProbe.h"
@@ -17,6 +19,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
+#include <QGraphicsTextItem>
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QScreen>
@@ -77,6 +82,68 @@ double DataAt(QWidget *window, const QPointF &point, Qt::Orientation orientation
                : range.high - (point.y() - area.top()) / area.height() * range.Span();
 }
 
+QString ChartName(QWidget *window) {
+    return QAccessible::queryAccessibleInterface(PlotProbe::View(window))->text(QAccessible::Name);
+}
+
+QString ChartDescription(QWidget *window) {
+    return QAccessible::queryAccessibleInterface(PlotProbe::View(window))
+        ->text(QAccessible::Description);
+}
+
+// How many times the chart told assistive technologies that its description changed.
+qsizetype DescriptionsTold(QWidget *window) {
+    return std::count_if(AccessibilityEvents().cbegin(), AccessibilityEvents().cend(),
+                         [view = PlotProbe::View(window)](const AccessibilityEvent &event) {
+                             return event.object == view &&
+                                    event.type == QAccessible::DescriptionChanged;
+                         });
+}
+
+// Where the keyboard's cursor is drawn, in the chart's values: the reading its ring circles;
+// its line runs across the plot area at the ring. None while it is not drawn.
+std::optional<QPointF> CursorDrawn(QWidget *window) {
+    const auto *line = static_cast<QGraphicsLineItem *>(PlotProbe::Item(window, "Cursor"));
+    const auto *ring =
+        static_cast<QGraphicsEllipseItem *>(PlotProbe::Item(window, "CursorReading"));
+    if (!line || !ring || !line->isVisible())
+        return std::nullopt;
+    QChart *chart = PlotProbe::View(window)->chart();
+    const QRectF area = chart->plotArea();
+    const QPointF centre = ring->rect().center();
+    if (!ring->isVisible() || line->line().x1() != centre.x() || line->line().x2() != centre.x() ||
+        line->line().y1() != area.top() || line->line().y2() != area.bottom())
+        return std::nullopt;
+    return chart->mapToValue(centre, PlotProbe::Series(window, "Measurements"));
+}
+
+// Whether the cursor is drawn at the reading, to a pixel.
+bool CursorOn(QWidget *window, double time, double value) {
+    const std::optional<QPointF> drawn = CursorDrawn(window);
+    const QRectF area = PlotProbe::PlotArea(window);
+    const PlotRange times = Shown(window, Qt::Horizontal);
+    const PlotRange values = Shown(window, Qt::Vertical);
+    return drawn && std::abs(drawn->x() - time) <= times.Span() / area.width() &&
+           std::abs(drawn->y() - value) <= values.Span() / area.height();
+}
+
+// The readout of reading i of the recordings below: one a second from 10:00, (i + 1) mV, the
+// fifth marked.
+QString ReadoutOfReading(int i) {
+    return QStringLiteral("10:00:%1.000   %2 mV   At %3 s")
+               .arg(i, 2, 10, QLatin1Char('0'))
+               .arg(i + 1)
+               .arg(i) +
+           (i == 4 ? QStringLiteral("   Mark +") : QString());
+}
+
+QByteArray Readings(int count) {
+    QByteArray text = SeriesHeader;
+    for (int i = 0; i < count; ++i)
+        text += Line(i, 0.001 * (i + 1), "V", i == 4 ? " +" : "");
+    return text;
+}
+
 void Wheel(QWidget *window, const QPointF &at, int notches, Qt::KeyboardModifiers modifiers = {}) {
     QWidget *viewport = PlotProbe::View(window)->viewport();
     QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
@@ -102,6 +169,12 @@ private slots:
     void keysZoomPanAndClose();
     void dragPansAndBandZooms();
     void readoutOfTheReadingUnderThePointer();
+    void theChartIsNamed_data();
+    void theChartIsNamed();
+    void cursorWalksTheReadings_data();
+    void cursorWalksTheReadings();
+    void theViewFollowsTheCursor();
+    void cursorStaysWhileThePlotGrows();
     void recordingGrowsWhileOpen();
     void largeRecordingLoadsWhileTheWindowAnswers();
     void recordingCutShortIsReadAgain();
@@ -111,6 +184,7 @@ private slots:
     void chartFollowsADarkTheme();
     void theLegendNamesWhatIsDrawn_data();
     void theLegendNamesWhatIsDrawn();
+    void aLegendEntryShownLaterIsNamed();
 
 private:
     ProgramFixture &F() { return *m_fixture; }
@@ -310,8 +384,8 @@ void TestPlotWindow::wheelZoomsAroundThePointer() {
     QCOMPARE(DataAt(plot, pointer, Qt::Vertical), level);
     QCOMPARE(Shown(plot, Qt::Horizontal), zoomed);
 
-    // Home shows all again.
-    QTest::keyClick(PlotProbe::View(plot), Qt::Key_Home);
+    // Ctrl+0 shows all again.
+    QTest::keyClick(PlotProbe::View(plot), Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(Shown(plot, Qt::Horizontal), time);
     QCOMPARE(Shown(plot, Qt::Vertical), values);
     QCOMPARE(PlotProbe::Text(plot, "count"), QStringLiteral("600"));
@@ -329,13 +403,28 @@ void TestPlotWindow::keysZoomPanAndClose() {
     const PlotRange zoomed = Shown(plot, Qt::Horizontal);
     COMPARE_MS(zoomed.Span(), time.Span() * 0.8);
     QCOMPARE(zoomed.low / 2 + zoomed.high / 2, time.low / 2 + time.high / 2);
+    // Right alone moves the cursor, which is in view; with Ctrl it pans.
     QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(Shown(plot, Qt::Horizontal), zoomed);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
     QCOMPARE(Shown(plot, Qt::Horizontal).low, zoomed.low + zoomed.Span() * 0.1);
     QTest::keyClick(view, Qt::Key_Minus);
     COMPARE_MS(Shown(plot, Qt::Horizontal).Span(), time.Span());
     const PlotRange values = Shown(plot, Qt::Vertical);
     QTest::keyClick(view, Qt::Key_Up);
     QCOMPARE(Shown(plot, Qt::Vertical).low, values.low + values.Span() * 0.1);
+    // With Ctrl, + and - zoom the values around their middle, as Ctrl+wheel does; the time
+    // stays.
+    const PlotRange panned = Shown(plot, Qt::Vertical);
+    const PlotRange time2 = Shown(plot, Qt::Horizontal);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    const PlotRange zoomedValues = Shown(plot, Qt::Vertical);
+    QVERIFY(std::abs(zoomedValues.Span() - panned.Span() * 0.8) < 1e-9);
+    QVERIFY(std::abs(zoomedValues.low + zoomedValues.high - panned.low - panned.high) < 1e-9);
+    QCOMPARE(Shown(plot, Qt::Horizontal), time2);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(std::abs(Shown(plot, Qt::Vertical).Span() - panned.Span()) < 1e-9);
+    QCOMPARE(Shown(plot, Qt::Horizontal), time2);
 
     // Escape closes a recording's window, which goes away; Ctrl+W the list's plot.
     QPointer<QWidget> closing = plot;
@@ -420,6 +509,135 @@ void TestPlotWindow::readoutOfTheReadingUnderThePointer() {
     QCOMPARE(PlotProbe::View(plot)->height(), chartHeight);
 }
 
+void TestPlotWindow::theChartIsNamed_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no readings") << 0 << "Plot of the measurements, no readings";
+    QTest::newRow("one") << 1 << "Plot of the measurements, 1 reading, at 10:00:00";
+    QTest::newRow("several") << 12
+                             << "Plot of the measurements, 12 readings, from 10:00:00 to "
+                                "10:00:11";
+}
+
+// Its keyboard focus lands on the chart, which a screen reader names as a chart with what it
+// shows.
+void TestPlotWindow::theChartIsNamed() {
+    QFETCH(int, count);
+    QFETCH(QString, name);
+    QWidget *plot = OpenRecording(QStringLiteral("named.csv"), Readings(count));
+    QVERIFY(plot);
+    QCOMPARE(plot->focusWidget(), PlotProbe::View(plot));
+    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(plot->focusWidget());
+    QCOMPARE(chart->role(), QAccessible::Chart);
+    QTRY_COMPARE(chart->text(QAccessible::Name), name);
+}
+
+void TestPlotWindow::cursorWalksTheReadings_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("keys");
+    // The reading the cursor lands on; -1: none.
+    QTest::addColumn<int>("reading");
+    QTest::newRow("Home: the first") << 10 << QList<int>{Qt::Key_Home} << 0;
+    QTest::newRow("End: the last") << 10 << QList<int>{Qt::Key_End} << 9;
+    QTest::newRow("Right from the first")
+        << 10 << QList<int>{Qt::Key_Home, Qt::Key_Right, Qt::Key_Right} << 2;
+    QTest::newRow("Left at the first stays") << 10 << QList<int>{Qt::Key_Home, Qt::Key_Left} << 0;
+    QTest::newRow("Right at the last stays") << 10 << QList<int>{Qt::Key_End, Qt::Key_Right} << 9;
+    QTest::newRow("first Right: the middle of the view") << 10 << QList<int>{Qt::Key_Right} << 5;
+    QTest::newRow("PageDown with all in view: the last")
+        << 10 << QList<int>{Qt::Key_Home, Qt::Key_PageDown} << 9;
+    QTest::newRow("PageUp back") << 10 << QList<int>{Qt::Key_End, Qt::Key_PageUp} << 0;
+    QTest::newRow("a single reading") << 1 << QList<int>{Qt::Key_Right, Qt::Key_End} << 0;
+    QTest::newRow("an empty plot")
+        << 0 << QList<int>{Qt::Key_Right, Qt::Key_Home, Qt::Key_End} << -1;
+}
+
+// Left and Right walk a cursor from reading to reading; its readout is shown under the chart
+// and is the chart's description, which a screen reader speaks as it changes.
+void TestPlotWindow::cursorWalksTheReadings() {
+    QFETCH(int, count);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, reading);
+    QWidget *plot = OpenRecording(QStringLiteral("cursor.csv"), Readings(count));
+    QVERIFY(plot);
+    QWidget *view = PlotProbe::View(plot);
+    const QString hint = PlotProbe::Text(plot, "Readout");
+    AccessibilityEvents().clear();
+    for (const int key : keys)
+        QTest::keyClick(view, Qt::Key(key));
+    if (reading < 0) {
+        QCOMPARE(PlotProbe::Text(plot, "Readout"), hint);
+        QCOMPARE(ChartDescription(plot), QString());
+        QVERIFY(!CursorDrawn(plot));
+        QCOMPARE(DescriptionsTold(plot), 0);
+        return;
+    }
+    QCOMPARE(PlotProbe::Text(plot, "Readout"), ReadoutOfReading(reading));
+    QCOMPARE(ChartDescription(plot), ReadoutOfReading(reading));
+    QVERIFY(DescriptionsTold(plot) >= 1);
+    // Drawn: a line across the plot area at its time, its reading ringed.
+    const double time = QDateTime(QDate(2025, 3, 14), QTime(10, 0, reading)).toMSecsSinceEpoch();
+    QVERIFY(CursorOn(plot, time, 0.001 * (reading + 1)));
+    // The pointer's readout comes and goes; the cursor's comes back.
+    const QRectF area = PlotProbe::PlotArea(plot);
+    const QPoint pointer = area.center().toPoint();
+    QMouseEvent hover(QEvent::MouseMove, pointer, view->mapToGlobal(pointer), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(PlotProbe::View(plot)->viewport(), &hover);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    QCOMPARE(PlotProbe::Text(plot, "Readout"), ReadoutOfReading(reading));
+}
+
+// Zoomed in, the view goes where the cursor goes.
+void TestPlotWindow::theViewFollowsTheCursor() {
+    QWidget *plot = OpenRecording(QStringLiteral("follow.csv"), Readings(60));
+    QVERIFY(plot);
+    QWidget *view = PlotProbe::View(plot);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(view, Qt::Key_Plus);
+    const PlotRange zoomed = Shown(plot, Qt::Horizontal);
+    const double first = QDateTime(QDate(2025, 3, 14), QTime(10, 0)).toMSecsSinceEpoch();
+    const double last = first + 59000;
+    QVERIFY(!zoomed.Contains(first) && !zoomed.Contains(last));
+    QTest::keyClick(view, Qt::Key_End);
+    const PlotRange atEnd = Shown(plot, Qt::Horizontal);
+    QVERIFY(atEnd.Contains(last));
+    COMPARE_MS(atEnd.Span(), zoomed.Span());
+    // A screenful back shows what was just before.
+    QTest::keyClick(view, Qt::Key_PageUp);
+    QVERIFY(Shown(plot, Qt::Horizontal).high < atEnd.high);
+    QVERIFY(CursorDrawn(plot));
+    QTest::keyClick(view, Qt::Key_Home);
+    QVERIFY(Shown(plot, Qt::Horizontal).Contains(first));
+    QCOMPARE(PlotProbe::Text(plot, "Readout"), ReadoutOfReading(0));
+}
+
+// New readings come while the cursor sits on the last: it stays on its reading, the chart's name
+// follows the count, and End takes it to the newest.
+void TestPlotWindow::cursorStaysWhileThePlotGrows() {
+    QWidget *plot = OpenRecording(QStringLiteral("grows.csv"), Readings(3));
+    QVERIFY(plot);
+    QWidget *view = PlotProbe::View(plot);
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(PlotProbe::Text(plot, "Readout"), ReadoutOfReading(2));
+    QFile file(Path("grows.csv"));
+    QVERIFY(file.open(QIODevice::Append));
+    const QByteArray more = Line(3, 0.004) + Line(4, 0.005, "V", " +");
+    QCOMPARE(file.write(more), more.size());
+    QVERIFY(file.flush());
+    QTRY_COMPARE(ChartName(plot),
+                 QStringLiteral("Plot of the measurements, 5 readings, from 10:00:00 to 10:00:04"));
+    QCOMPARE(PlotProbe::Text(plot, "Readout"), ReadoutOfReading(2));
+    QCOMPARE(ChartDescription(plot), ReadoutOfReading(2));
+    const double third = QDateTime(QDate(2025, 3, 14), QTime(10, 0, 2)).toMSecsSinceEpoch();
+    QTRY_VERIFY(CursorOn(plot, third, 0.003));
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(ChartDescription(plot), ReadoutOfReading(4));
+    QTest::keyClick(view, Qt::Key_Left);
+    QCOMPARE(ChartDescription(plot), ReadoutOfReading(3));
+}
+
 void TestPlotWindow::recordingGrowsWhileOpen() {
     QByteArray text = SeriesHeader + Line(0, 1) + Line(1, 2);
     text.replace("delay s: 1", "delay s: 2");
@@ -464,8 +682,8 @@ void TestPlotWindow::recordingGrowsWhileOpen() {
     QTRY_COMPARE(PlotProbe::Text(plot, "count"), inView.chopped(1) + QStringLiteral("5"));
     QCOMPARE(PlotProbe::Text(plot, "skipped"), QStringLiteral("0"));
 
-    // Home: all again, and following.
-    QTest::keyClick(PlotProbe::View(plot), Qt::Key_Home);
+    // Ctrl+0: all again, and following.
+    QTest::keyClick(PlotProbe::View(plot), Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(PlotProbe::Text(plot, "count"), QStringLiteral("5"));
     append(Line(120, 6));
     const double latest = QDateTime(QDate(2025, 3, 14), QTime(10, 2)).toMSecsSinceEpoch();
@@ -630,6 +848,45 @@ void TestPlotWindow::theLegendNamesWhatIsDrawn() {
         return names;
     };
     QTRY_COMPARE(shown(), named);
+}
+
+// A legend entry shown after the first readings (the first marked reading of a series) is laid
+// out with its name, as those shown from the start are.
+void TestPlotWindow::aLegendEntryShownLaterIsNamed() {
+    QWidget *plot =
+        OpenRecording(QStringLiteral("legend.csv"), SeriesHeader + Line(0, 1) + Line(1, 1.5));
+    QVERIFY(plot);
+    const QGraphicsItem *legend = PlotProbe::View(plot)->chart()->legend();
+    // The names the legend shows, each in a place of its own (one without room for its name
+    // shows none).
+    const auto named = [legend] {
+        QStringList names;
+        QList<QRectF> places;
+        const std::function<void(const QGraphicsItem *)> look = [&](const QGraphicsItem *item) {
+            const auto *text = dynamic_cast<const QGraphicsTextItem *>(item);
+            if (text && item->isVisible() && !text->toPlainText().isEmpty()) {
+                const QRectF place = text->sceneBoundingRect();
+                for (const QRectF &other : std::as_const(places)) {
+                    if (other.intersects(place))
+                        names << QStringLiteral("(over another)");
+                }
+                names << text->toPlainText();
+                places << place;
+            }
+            for (const QGraphicsItem *child : item->childItems())
+                look(child);
+        };
+        look(legend);
+        return names;
+    };
+    QTRY_COMPARE(named(), QStringList({"Measurements", "Maximum"}));
+    QFile file(Path("legend.csv"));
+    QVERIFY(file.open(QIODevice::Append));
+    const QByteArray marked = Line(2, 3, "V", " +");
+    QCOMPARE(file.write(marked), marked.size());
+    QVERIFY(file.flush());
+    QTRY_COMPARE(PlotProbe::Values(plot, "Marked"), QList<double>({3}));
+    QTRY_COMPARE(named(), QStringList({"Measurements", "Marked", "Maximum"}));
 }
 
 #include "tst_plotwindow.moc"

@@ -5,6 +5,7 @@
 
 #include <QCategoryAxis>
 #include <QChartView>
+#include <QGraphicsItem>
 #include <QLabel>
 #include <QLineSeries>
 #include <QWidget>
@@ -49,6 +50,16 @@ inline QRectF PlotArea(const QWidget *window) {
     const QChartView *view = View(window);
     return view->mapFromScene(view->chart()->mapRectToScene(view->chart()->plotArea()))
         .boundingRect();
+}
+
+// An item the window draws on its chart beside the series, by the name in its data.
+inline QGraphicsItem *Item(const QWidget *window, const QString &name) {
+    const QChartView *view = View(window);
+    for (QGraphicsItem *item : view->scene()->items()) {
+        if (item->data(0).toString() == name)
+            return item;
+    }
+    return nullptr;
 }
 
 inline QCategoryAxis *Axis(const QWidget *window, Qt::Orientation orientation) {
