@@ -72,7 +72,8 @@ QList<RecordedReading> PlotReadings(const QString &path, RecordingReader *reader
     QList<RecordedReading> readings;
     if (!follower.Start())
         return readings;
-    QTest::qWaitFor([&] { return follower.BytesRead() == QFileInfo(path).size(); }, 20000);
+    if (!QTest::qWaitFor([&] { return follower.BytesRead() == QFileInfo(path).size(); }, 20000))
+        qWarning("The plot did not read the whole of %s", qPrintable(path));
     for (const QList<QVariant> &signal : std::as_const(read))
         readings += signal.first().value<QList<RecordedReading>>();
     if (reader)
