@@ -99,6 +99,29 @@ bool PlotChartView::event(QEvent *event) {
     return QChartView::event(event);
 }
 
+void PlotChartView::SetName(const QString &name) {
+    m_name = name;
+    if (!hasFocus())
+        ShowName();
+}
+
+void PlotChartView::ShowName() {
+    if (accessibleName() != m_name)
+        setAccessibleName(m_name);
+}
+
+// The focus event comes before assistive technologies are told of the focus, so they meet the
+// chart under its current name.
+void PlotChartView::focusInEvent(QFocusEvent *event) {
+    ShowName();
+    QChartView::focusInEvent(event);
+}
+
+void PlotChartView::focusOutEvent(QFocusEvent *event) {
+    ShowName();
+    QChartView::focusOutEvent(event);
+}
+
 void PlotChartView::wheelEvent(QWheelEvent *event) {
     const double notches = event->angleDelta().y() / 120.0;
     if (notches == 0 || !(PlotArea().width() > 0))

@@ -30,6 +30,10 @@ public:
     void ShowAll();
     // The view as the plot redraws it, for instance after it followed the cursor.
     void Changed();
+    // The chart's name for assistive technologies. While the chart has the focus it is held
+    // back until the focus comes or goes: a screen reader speaks a focused object's every new
+    // name, and a following plot would cut into each reading's announcement with its count.
+    void SetName(const QString &name);
 
 signals:
     // The user zoomed or panned.
@@ -49,11 +53,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     enum class Drag { None, Pan, Band };
 
     void TellPointer(const QPointF &position);
+    void ShowName();
 
     PlotView &m_view;
     Drag m_drag = Drag::None;
@@ -61,4 +68,5 @@ private:
     QRubberBand *m_band = nullptr;
     // Where the pointer was last seen over the viewport; none when it left.
     std::optional<QPointF> m_pointer;
+    QString m_name;
 };

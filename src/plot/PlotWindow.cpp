@@ -268,9 +268,7 @@ void PlotWindow::Refresh() {
         m_chartView->setAccessibleDescription(QString());
         HideReadout();
     }
-    const QString name = PlotName(series.readings.Count(), series.times);
-    if (m_chartView->accessibleName() != name)
-        m_chartView->setAccessibleName(name);
+    m_chartView->SetName(PlotName(series.readings.Count(), series.times));
     m_shownThresholds = m_thresholds();
 
     QList<double> times;

@@ -626,8 +626,16 @@ void TestPlotWindow::cursorStaysWhileThePlotGrows() {
     const QByteArray more = Line(3, 0.004) + Line(4, 0.005, "V", " +");
     QCOMPARE(file.write(more), more.size());
     QVERIFY(file.flush());
-    QTRY_COMPARE(ChartName(plot),
-                 QStringLiteral("Plot of the measurements, 5 readings, from 10:00:00 to 10:00:04"));
+    QTRY_COMPARE(PlotProbe::Text(plot, "count"), QStringLiteral("5"));
+    // The focused chart keeps its name while readings come, so that a screen reader does not
+    // speak it at each one; the focus leaving brings it up to date.
+    QVERIFY(view->hasFocus());
+    QCOMPARE(ChartName(plot),
+             QStringLiteral("Plot of the measurements, 3 readings, from 10:00:00 to 10:00:02"));
+    view->clearFocus();
+    QCOMPARE(ChartName(plot),
+             QStringLiteral("Plot of the measurements, 5 readings, from 10:00:00 to 10:00:04"));
+    view->setFocus();
     QCOMPARE(PlotProbe::Text(plot, "Readout"), ReadoutOfReading(2));
     QCOMPARE(ChartDescription(plot), ReadoutOfReading(2));
     const double third = QDateTime(QDate(2025, 3, 14), QTime(10, 0, 2)).toMSecsSinceEpoch();
