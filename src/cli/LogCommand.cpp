@@ -5,6 +5,7 @@
 #include "cli/CsvLog.h"
 #include "cli/DirectLink.h"
 #include "cli/ReadingText.h"
+#include "cli/RunSummary.h"
 #include "cli/StopSignals.h"
 #include "cli/WindowLink.h"
 #include "common/SeriesPacing.h"
@@ -44,8 +45,6 @@ public:
 private:
     // False when the run ends before its first reading, with code.
     bool Prepare(int &code);
-    // On standard error at the end, when slots were skipped.
-    void TellSkipped();
     // One slot: a reading, or the row of its failure. False when the run must end with code.
     bool TakeReading(int &code);
     bool Write(const RecordedReading &row, int &code);
@@ -68,6 +67,7 @@ private:
     qint64 m_sequence = 0;
     qint64 m_taken = 0;
     qint64 m_skipped = 0;
+    RunSummary m_summary;
 };
 
 bool Log::Prepare(int &code) {
@@ -131,18 +131,9 @@ int Log::Run() {
         m_console.Complain(m_csv.ErrorString());
         code = ExitOutputFailed;
     }
-    TellSkipped();
+    m_summary.SetMissed(m_skipped);
+    m_console.Tell(m_summary.Text());
     return code;
-}
-
-void Log::TellSkipped() {
-    if (m_skipped == 0)
-        return;
-    const auto readings = [](qint64 count) {
-        return count == 1 ? QStringLiteral("1 reading") : QStringLiteral("%1 readings").arg(count);
-    };
-    m_console.Complain(QStringLiteral("%1 taken, %2 skipped: the log was held up past their time")
-                           .arg(readings(m_taken), readings(m_skipped)));
 }
 
 bool Log::TakeReading(int &code) {
@@ -159,7 +150,9 @@ bool Log::TakeReading(int &code) {
                        ? NotAReadingMark
                        : ThresholdMark(row.value, m_options);
         ++m_taken;
+        m_summary.Add(row);
     } else if (m_options.keepGoing) {
+        m_summary.AddFailed();
         // The row of a reading that failed: no value, the reason where a mark would be.
         row.time = now;
         row.seconds = seconds;
@@ -167,6 +160,7 @@ bool Log::TakeReading(int &code) {
         row.mark = m_direct.Failure();
         row.series = true;
     } else {
+        m_summary.AddFailed();
         code = measured;
         return false;
     }

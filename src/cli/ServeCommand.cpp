@@ -71,8 +71,8 @@ int RunServe(const CliOptions &options, Console &console, Prompts &prompts) {
     if (!console.Print(name))
         console.Complain(QStringLiteral("standard output cannot be written: ") +
                          console.OutputError());
-    console.Complain(QStringLiteral("serving %1 (%2) on the session bus as %3")
-                         .arg(options.port, direct.Device(), name));
+    console.Tell(QStringLiteral("serving %1 (%2) on the session bus as %3")
+                     .arg(options.port, direct.Device(), name));
 
     // A request that came while the port was being opened waits in the blocked signals.
     TerminationSignals termination;
