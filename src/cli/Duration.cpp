@@ -28,11 +28,11 @@ const QString Forms = QStringLiteral("seconds, or a number with a unit, d, h, m,
 ParsedDuration ParseDuration(const QString &text) {
     const auto refused = [&text](const QString &why) {
         return ParsedDuration{std::nullopt,
-                              QStringLiteral("\"%1\" %2: a duration is %3").arg(text, why, Forms)};
+                              QStringLiteral("\"%1\" %2; a duration is %3").arg(text, why, Forms)};
     };
     if (text.isEmpty())
         return ParsedDuration{std::nullopt,
-                              QStringLiteral("an empty duration: a duration is ") + Forms};
+                              QStringLiteral("an empty duration; a duration is ") + Forms};
     // Numbers with a dot, whatever the user's locale; the part after a number is its unit.
     static const QRegularExpression part(QStringLiteral("\\G(\\d+(?:\\.\\d+)?|\\.\\d+)([a-z]*)"));
     double seconds = 0;

@@ -249,6 +249,9 @@ void TestCli::failures_data() {
         << Setup::None << QStringList{"log", "--interval", "-1"} << 64
         << QStringList{"--interval takes a duration, 0 or more: \"-1\" is negative"}
         << QStringList();
+    QTest::newRow("trace, nothing opened")
+        << Setup::None << QStringList{"ports", "--trace"} << 64
+        << QStringList{"--trace is for commands that open the port"} << QStringList();
     QTest::newRow("decimal comma") << Setup::None << QStringList{"log", "--max", "1,5"} << 64
                                    << QStringList{"--max takes a number"} << QStringList();
     QTest::newRow("JSON and CSV on standard output")
