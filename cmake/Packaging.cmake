@@ -17,8 +17,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its platform plugins at run time, so no binary names them; the layout was drawn for
-# Liberation Sans; the guide opens in the desktop's viewer.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
+# Liberation Sans; the user unit's serve needs the session bus that dbus-user-session gives
+# without a desktop. The guide opens in the desktop's viewer.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2, dbus-user-session")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 # Last of the install rules, so that it sees every binary installed before it.
 install(CODE "set(AMPELIO_STRIP \"${CMAKE_STRIP}\")")

@@ -10,6 +10,8 @@ cd "$(dirname "$0")/.."
 bash scripts/packages.sh build-essential cmake qt6-base-dev fonts-liberation2 dbus libglib2.0-bin \
     xvfb xauth desktop-file-utils appstream file qt6-charts-dev libqt6opengl6-dev qt6-svg-dev \
     lintian libxcb1-dev
+# The user unit's check: systemd-analyze, and the session bus's socket unit that it requires.
+bash scripts/packages.sh dbus-user-session
 
 cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)"

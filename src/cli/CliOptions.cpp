@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "cli/Duration.h"
 #include "link/CommandLine.h"
 
 #include <QCommandLineParser>
@@ -11,9 +12,6 @@
 #include <utility>
 
 namespace {
-
-// Longer than any log needs, short enough that no clock arithmetic overflows.
-constexpr double LongestSeconds = 100.0 * 365 * 24 * 3600;
 
 const QString Description = QStringLiteral(
     "Reads a KV5270 bench multimeter through a serial port, without a display.\n"
@@ -77,13 +75,14 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
                                   QStringLiteral("read, state, log: one JSON object a line."));
     const QCommandLineOption interval(
         QStringLiteral("interval"),
-        QStringLiteral("log: seconds between readings, 0 for back to back. Default: 1."),
+        QStringLiteral("log: time between readings, 0 for back to back. Default: 1 (second)."),
         QStringLiteral("S"));
     const QCommandLineOption count(QStringLiteral("count"),
                                    QStringLiteral("log: stop after N readings."),
                                    QStringLiteral("N"));
     const QCommandLineOption duration(QStringLiteral("duration"),
-                                      QStringLiteral("log: stop after S seconds."),
+                                      QStringLiteral("log: stop after S: seconds, or with "
+                                                     "units (90m, 8h, 1h30m, 2d)."),
                                       QStringLiteral("S"));
     const QCommandLineOption csv(
         QStringLiteral("csv"),
@@ -111,6 +110,17 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
                        "KV5270."));
     parser.addOptions({help, version, port, json, interval, count, duration, csv, maximum, minimum,
                        keepGoing, probe});
+    // What a command tells on standard error besides its errors: every command.
+    const QCommandLineOption quiet(
+        QStringLiteral("quiet"),
+        QStringLiteral("Errors only on standard error, for journals: no progress or status "
+                       "lines, no summary at the end."));
+    const QCommandLineOption trace(
+        QStringLiteral("trace"),
+        QStringLiteral("Every byte sent to and received from the instrument, on standard error, "
+                       "with its time in milliseconds since the start; control characters "
+                       "escaped. For every command that opens the port."));
+    parser.addOptions({quiet, trace});
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("read, send CMD, state, identify, log, serve or ports [DEVICE...]."));
@@ -179,6 +189,12 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     if (parser.isSet(probe) && !ports)
         return usage(QStringLiteral("--probe is for ports"));
     options.probe = parser.isSet(probe);
+    // quiet, trace
+    options.quiet = parser.isSet(quiet);
+    options.trace = parser.isSet(trace);
+    if (options.trace && ports && !options.probe)
+        return usage(QStringLiteral("--trace is for commands that open the port: ports opens "
+                                    "them only with --probe"));
 
     const bool logging = options.command == CliOptions::Command::Log;
     if (options.json && (options.command == CliOptions::Command::Send ||
@@ -196,10 +212,11 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     }
 
     if (parser.isSet(interval)) {
-        const auto seconds = Number(parser.value(interval));
-        if (!seconds || *seconds < 0 || *seconds > LongestSeconds)
-            return usage(QStringLiteral("--interval takes seconds, 0 or more"));
-        options.intervalSeconds = *seconds;
+        const ParsedDuration seconds = ParseDuration(parser.value(interval));
+        if (!seconds.seconds)
+            return usage(QStringLiteral("--interval takes a duration, 0 or more: ") +
+                         seconds.error);
+        options.intervalSeconds = *seconds.seconds;
     }
     if (parser.isSet(count) && parser.isSet(duration))
         return usage(QStringLiteral("--count and --duration do not go together"));
@@ -211,10 +228,13 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         options.count = readings;
     }
     if (parser.isSet(duration)) {
-        const auto seconds = Number(parser.value(duration));
-        if (!seconds || *seconds <= 0 || *seconds > LongestSeconds)
-            return usage(QStringLiteral("--duration takes seconds, more than 0"));
-        options.durationSeconds = seconds;
+        const ParsedDuration seconds = ParseDuration(parser.value(duration));
+        if (!seconds.seconds)
+            return usage(QStringLiteral("--duration takes a duration, more than 0: ") +
+                         seconds.error);
+        if (*seconds.seconds <= 0)
+            return usage(QStringLiteral("--duration takes a duration, more than 0"));
+        options.durationSeconds = seconds.seconds;
     }
     for (const auto &[option, threshold] :
          {std::pair{&maximum, &options.maximum}, std::pair{&minimum, &options.minimum}}) {

@@ -25,6 +25,9 @@ struct CliOptions {
     // ports
     bool probe = false;
     QStringList devices; // none: every device found
+    // every command
+    bool quiet = false; // standard error tells errors only
+    bool trace = false; // and the bytes on the serial line
 };
 
 // What the arguments ask for: options to run, a text to print and end with (help, version), or

@@ -26,7 +26,7 @@ Console::Console() {
 }
 
 void Console::EnableStatusDisplay() {
-    m_statusDisplay = ::isatty(STDOUT_FILENO) == 1;
+    m_statusDisplay = !m_quiet && ::isatty(STDOUT_FILENO) == 1;
 }
 
 bool Console::Print(const QString &line) {
@@ -50,6 +50,15 @@ void Console::Complain(const QString &text) {
     EraseStatus();
     WriteAll(STDERR_FILENO, "ampelio-cli: " + text.toUtf8() + '\n');
     DrawStatus();
+}
+
+void Console::Tell(const QString &text) {
+    if (!m_quiet)
+        Complain(text);
+}
+
+void Console::EnableTrace() {
+    m_trace = std::make_unique<LineTrace>([this](const QString &line) { Complain(line); });
 }
 
 bool Console::Finish() {

@@ -1,9 +1,11 @@
 // The command line's status sink and its output: the link's status
 // lines go to a one-line display when standard output is a terminal (nowhere otherwise), the
-// output's lines to standard output, complaints to standard error. Standard output that is a
+// output's lines to standard output, complaints, progress and the line's trace to standard
+// error. Standard output that is a
 // pipe takes the lines as its reader comes for them, never holding the program up.
 #pragma once
 
+#include "cli/LineTrace.h"
 #include "cli/PipeBacklog.h"
 #include "common/StatusSink.h"
 
@@ -24,6 +26,13 @@ public:
     QString OutputError() const { return m_outputError; }
     // "ampelio-cli: " and text, on standard error.
     void Complain(const QString &text);
+    // --quiet: errors only. Tell() says nothing, and no status shows.
+    void EnableQuiet() { m_quiet = true; }
+    // Progress as Complain() writes it (a run's start, its summary); nothing when quiet.
+    void Tell(const QString &text);
+    // --trace: the serial line's traffic, as Complain() writes it; Trace() is then its observer.
+    void EnableTrace();
+    LineObserver *Trace() const { return m_trace.get(); }
     // Takes the status display off the terminal before the program ends, and waits a moment
     // for a pipe's reader to take the last lines; false when it did not.
     bool Finish();
@@ -38,6 +47,8 @@ private:
     void EraseStatus();
 
     bool m_statusDisplay = false;
+    bool m_quiet = false;
+    std::unique_ptr<LineTrace> m_trace;
     QString m_status;
     // Set when standard output is a pipe: the lines its reader has not taken yet.
     std::unique_ptr<PipeBacklog> m_pipe;

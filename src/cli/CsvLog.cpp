@@ -110,7 +110,7 @@ bool CsvLog::OpenStream(const QString &path, const QByteArray &name, Console &co
         if (errno != ENXIO)
             return Fail(SystemError(errno));
         if (!told)
-            console.Complain(QStringLiteral("waiting for a reader of %1").arg(path));
+            console.Tell(QStringLiteral("waiting for a reader of %1").arg(path));
         told = true;
         if (!StopSignals::WaitUntil(std::chrono::steady_clock::now() + ReaderLookPause))
             return false;

@@ -11,6 +11,7 @@ DirectLink::DirectLink(Console &console, Prompts &prompts, const QString &port)
     m_protocol.SetPort(port);
     m_serial.UseAssignments(&m_assignments);
     m_serial.SetReplyTimeoutMs(RS232::ReplyTimeoutMsFromEnvironment());
+    m_serial.UseLineObserver(console.Trace());
 }
 
 QString DirectLink::Device() const {

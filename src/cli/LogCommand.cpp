@@ -5,6 +5,7 @@
 #include "cli/CsvLog.h"
 #include "cli/DirectLink.h"
 #include "cli/ReadingText.h"
+#include "cli/RunSummary.h"
 #include "cli/StopSignals.h"
 #include "cli/WindowLink.h"
 #include "common/NumberText.h"
@@ -47,8 +48,6 @@ public:
 private:
     // False when the run ends before its first reading, with code.
     bool Prepare(int &code);
-    // On standard error at the end, when slots were skipped.
-    void TellSkipped();
     // One slot, the `slot`-th since the run began: a reading, or the row of its failure. False
     // when the run must end with code.
     bool TakeReading(qint64 slot, int &code);
@@ -80,6 +79,7 @@ private:
     ReadingInterpreter m_interpreter;
     qint64 m_taken = 0;
     qint64 m_skipped = 0;
+    RunSummary m_summary;
 };
 
 bool Log::Prepare(int &code) {
@@ -143,18 +143,9 @@ int Log::Run() {
         m_console.Complain(m_csv.ErrorString());
         code = ExitOutputFailed;
     }
-    TellSkipped();
+    m_summary.SetMissed(m_skipped);
+    m_console.Tell(m_summary.Text());
     return code;
-}
-
-void Log::TellSkipped() {
-    if (m_skipped == 0)
-        return;
-    const auto readings = [](qint64 count) {
-        return count == 1 ? QStringLiteral("1 reading") : QStringLiteral("%1 readings").arg(count);
-    };
-    m_console.Complain(QStringLiteral("%1 taken, %2 skipped: the log was held up past their time")
-                           .arg(readings(m_taken), readings(m_skipped)));
 }
 
 bool Log::TakeReading(qint64 slot, int &code) {
@@ -171,7 +162,9 @@ bool Log::TakeReading(qint64 slot, int &code) {
                        : ThresholdMark(row.value, m_options);
         row.listLine = ListLine(reading, slot, elapsed);
         ++m_taken;
+        m_summary.Add(row);
     } else if (m_options.keepGoing) {
+        m_summary.AddFailed();
         // The row of a reading that failed: no value, the reason where a mark would be, and no
         // list line, as the window lists none for it.
         row.time = now;
@@ -179,6 +172,7 @@ bool Log::TakeReading(qint64 slot, int &code) {
         row.mark = m_direct.Failure();
         row.series = true;
     } else {
+        m_summary.AddFailed();
         code = measured;
         return false;
     }

@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
 #include "cli/HeldInstrument.h"
+#include "cli/RunSummary.h"
 #include "cli/ServeSeries.h"
 #include "cli/StopSignals.h"
 #include "cli/WindowLink.h"
@@ -62,6 +63,21 @@ int RunServe(const CliOptions &options, Console &console, Prompts &prompts) {
     service.StartUpFinished();
     QObject::connect(&instrument, &HeldInstrument::ReadingTaken, &service,
                      &InstrumentService::ListReadingAdded);
+    // Each series ends with its summary, as a log does.
+    RunSummary summary;
+    QObject::connect(&series, &SeriesControl::Started, [&summary] { summary = RunSummary(); });
+    QObject::connect(&instrument, &HeldInstrument::ReadingTaken,
+                     [&summary](const RecordedReading &reading) {
+                         if (reading.series)
+                             summary.Add(reading);
+                     });
+    QObject::connect(&series, &SeriesControl::Ended,
+                     [&](uint, const QString &reason, const QString &) {
+                         if (reason == QLatin1String("failed"))
+                             summary.AddFailed();
+                         summary.SetMissed(series.Skipped());
+                         console.Tell(QStringLiteral("series %1: ").arg(reason) + summary.Text());
+                     });
     if (!service.Register(QDBusConnection::sessionBus(), name)) {
         console.Complain(service.ErrorString());
         instrument.Close();
@@ -71,8 +87,8 @@ int RunServe(const CliOptions &options, Console &console, Prompts &prompts) {
     if (!console.Print(name))
         console.Complain(QStringLiteral("standard output cannot be written: ") +
                          console.OutputError());
-    console.Complain(QStringLiteral("serving %1 (%2) on the session bus as %3")
-                         .arg(options.port, direct.Device(), name));
+    console.Tell(QStringLiteral("serving %1 (%2) on the session bus as %3")
+                     .arg(options.port, direct.Device(), name));
 
     // A request that came while the port was being opened waits in the blocked signals.
     TerminationSignals termination;

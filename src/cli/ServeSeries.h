@@ -18,6 +18,8 @@ public:
     void Start(double intervalSeconds, uint count) override;
     void Stop() override;
     bool Running() const override { return m_running; }
+    // Slots of the last series skipped while the service was held up.
+    qint64 Skipped() const { return m_skipped; }
 
 private:
     void Tick();

@@ -39,6 +39,10 @@ int main(int argc, char *argv[]) {
     const CliOptions &options = *parsed.options;
 
     Console console;
+    if (options.quiet)
+        console.EnableQuiet();
+    if (options.trace)
+        console.EnableTrace();
     CliPrompts prompts(console);
     int code = ExitDone;
     if (options.command == CliOptions::Command::Log) {

@@ -73,10 +73,12 @@ quint32 ReceiveUntilDc1(PortSystem &system, int fd, Clock::time_point deadline, 
 
 RS232::RS232()
     : m_ownSystem(std::make_unique<TermiosPortSystem>())
-    , m_system(*m_ownSystem) {}
+    , m_observed(*m_ownSystem)
+    , m_system(m_observed) {}
 
 RS232::RS232(PortSystem &system)
-    : m_system(system) {}
+    : m_observed(system)
+    , m_system(m_observed) {}
 
 RS232::~RS232() {
     if (ComHandle >= 0)

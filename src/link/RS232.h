@@ -4,6 +4,7 @@
 
 #include "link/LineErrors.h"
 #include "link/LinkWatcher.h"
+#include "link/ObservedPortSystem.h"
 #include "link/PortSystem.h"
 
 #include <QString>
@@ -77,6 +78,8 @@ public:
     // Told of the close's wait and of every close; none when null.
     void UseWatcher(LinkWatcher *watcher) { m_watcher = watcher; }
     LinkWatcher *Watcher() const { return m_watcher; }
+    // Told of every opening, byte and close on the line (a trace); none when null.
+    void UseLineObserver(LineObserver *observer) { m_observed.Observe(observer); }
 
     // The path that a device name opens: one trailing ":" removed; "ComN" (any letter case)
     // gives $AMPELIO_COMN when set and not empty, else the user's assignment, else
@@ -102,6 +105,8 @@ private:
     void LoseStep();
 
     std::unique_ptr<PortSystem> m_ownSystem;
+    // Every call goes through it, so that an observer sees all that passes.
+    ObservedPortSystem m_observed;
     PortSystem &m_system;
     const PortAssignments *m_assignments = nullptr;
     LinkWatcher *m_watcher = nullptr;

@@ -251,7 +251,11 @@ void TestCli::failures_data() {
         << QStringList{"--count and --duration do not go together"} << QStringList();
     QTest::newRow("negative interval")
         << Setup::None << QStringList{"log", "--interval", "-1"} << 64
-        << QStringList{"--interval takes seconds"} << QStringList();
+        << QStringList{"--interval takes a duration, 0 or more: \"-1\" is negative"}
+        << QStringList();
+    QTest::newRow("trace, nothing opened")
+        << Setup::None << QStringList{"ports", "--trace"} << 64
+        << QStringList{"--trace is for commands that open the port"} << QStringList();
     QTest::newRow("decimal comma") << Setup::None << QStringList{"log", "--max", "1,5"} << 64
                                    << QStringList{"--max takes a number"} << QStringList();
     QTest::newRow("JSON and CSV on standard output")
@@ -428,9 +432,11 @@ void TestCli::logKeepsItsPace() {
     const ProcessRun run = Cli(arguments);
     QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(run.exitCode, 0);
-    // Nothing, unless a busy machine held the log up past a slot, which it then skipped.
-    QVERIFY2(run.err.isEmpty() || run.err.endsWith(QLatin1String("held up past their time\n")),
-             qPrintable(run.err));
+    // The summary alone: slots are missed only when a busy machine held the log up past them.
+    const QRegularExpression summary(
+        QStringLiteral("^ampelio-cli: %1 readings, 0 failed, \\d+ missed slots?; V: [^\n]*\n$")
+            .arg(count));
+    QVERIFY2(summary.match(run.err).hasMatch(), qPrintable(run.err));
 
     // Every reading asked for, none before its slot: reading k comes k intervals after the
     // first, however long each took (give or take the terminal's own delays).
@@ -698,8 +704,7 @@ void TestCli::stallSkipsTheMissedSlots() {
     // They are counted at the end; the rows go on numbered one after the other.
     const QString err = QString::fromUtf8(cli.readAllStandardError());
     static const QRegularExpression summary(QStringLiteral(
-        "ampelio-cli: (\\d+) readings taken, (\\d+) readings? skipped: the log was held up "
-        "past their time\n$"));
+        "ampelio-cli: (\\d+) readings, 0 failed, (\\d+) missed slots?; V: [^\n]*\n$"));
     const QRegularExpressionMatch told = summary.match(err);
     QVERIFY2(told.hasMatch(), qPrintable(err));
     QCOMPARE(told.captured(1).toInt(), readings.size());

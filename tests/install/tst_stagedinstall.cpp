@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +147,9 @@ private slots:
         QTest::newRow("simulator") << "bin/kv5270-sim" << true;
         QTest::newRow("command line") << "bin/ampelio-cli" << true;
         QTest::newRow("command line's page") << "share/man/man1/ampelio-cli.1.gz" << false;
+        QTest::newRow("command line's completion")
+            << "share/bash-completion/completions/ampelio-cli" << false;
+        QTest::newRow("user unit") << "lib/systemd/user/ampelio-serve@.service" << false;
         QTest::newRow("guide") << "share/ampelio/Ampelio.htm" << false;
         QTest::newRow("guide picture") << "share/ampelio/plot-window.png" << false;
         QTest::newRow("topic interface") << "share/dbus-1/interfaces/dde.Topic.xml" << false;
@@ -463,6 +467,63 @@ private slots:
                      .hasMatch(),
                  qPrintable(lines.at(1)));
         QCOMPARE(QFileInfo::exists(home.filePath(".local/share/Ampelio")), dataFolderWritable);
+    }
+
+    // The user unit starts the installed command line on the device its instance names, and
+    // passes systemd's own check where systemd is at hand (an install of its own, so that the
+    // program it names is where it says).
+    void theUserUnitServesItsInstance() {
+        const QString unit = QString::fromUtf8(
+            Contents(Staged(QStringLiteral("lib/systemd/user/ampelio-serve@.service"))));
+        QVERIFY(unit.contains(QStringLiteral(
+            "\nExecStart=/usr/bin/ampelio-cli --port %f serve $AMPELIO_SERVE_OPTIONS\n")));
+        const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+        const QString escape = QStandardPaths::findExecutable(QStringLiteral("systemd-escape"));
+        if (analyze.isEmpty() || escape.isEmpty())
+            QSKIP("systemd is not installed");
+
+        QProcess escaping;
+        escaping.start(escape, {QStringLiteral("--path"),
+                                QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_"
+                                               "A10K3XYZ-if00-port0")});
+        QVERIFY(escaping.waitForFinished(30000));
+        const QString instance = QString::fromUtf8(escaping.readAllStandardOutput()).trimmed();
+        QCOMPARE(instance, QStringLiteral(
+                               "dev-serial-by\\x2did-usb\\x2dFTDI_FT232R_USB_UART_A10K3XYZ\\x2dif00"
+                               "\\x2dport0"));
+
+        QTemporaryDir prefix;
+        QVERIFY(prefix.isValid());
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", prefix.path()});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+        const QString installed = prefix.filePath(QStringLiteral("lib/systemd/user/"));
+        QVERIFY(QFileInfo(prefix.filePath(QStringLiteral("bin/ampelio-cli"))).isExecutable());
+        QVERIFY(Contents(installed + "ampelio-serve@.service")
+                    .contains("\nExecStart=" + QFile::encodeName(prefix.path()) +
+                              "/bin/ampelio-cli --port %f serve"));
+
+        // The user's manager is not needed, only a runtime folder of the user's own.
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QProcess verify;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        // The page that the unit's documentation names, where it was installed.
+        environment.insert(QStringLiteral("MANPATH"), prefix.filePath(QStringLiteral("share/man")));
+        verify.setProcessEnvironment(environment);
+        const bool man = !QStandardPaths::findExecutable(QStringLiteral("man")).isEmpty();
+        verify.start(analyze, {QStringLiteral("--user"), QStringLiteral("verify"),
+                               man ? QStringLiteral("--man=yes") : QStringLiteral("--man=no"),
+                               installed + "ampelio-serve@" + instance + ".service"});
+        QVERIFY(verify.waitForFinished(60000));
+        const QString said =
+            QString::fromUtf8(verify.readAllStandardError() + verify.readAllStandardOutput());
+        QVERIFY2(verify.exitStatus() == QProcess::NormalExit && verify.exitCode() == 0,
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("ampelio-serve")), qPrintable(said));
     }
 };
 

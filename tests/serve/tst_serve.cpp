@@ -171,6 +171,17 @@ void TestServe::measureAndSeries() {
     }
     // Detected once, when the service took the port.
     QCOMPARE(served.Received(), QStringList{"I?"} + QStringList(int(count) + 1, "S?"));
+    // The series' summary on standard error, its readings alone (a busy machine may skip slots).
+    const QRegularExpression summary(
+        QStringLiteral("ampelio-cli: series done: %1 readings?, 0 failed, \\d+ missed slots?; V: "
+                       "minimum 2, maximum %2, mean %3\n")
+            .arg(count)
+            .arg(count + 1)
+            .arg((2.0 + count + 1) / 2));
+    QByteArray err;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        summary.match(QString::fromUtf8(err += served.serve.readAllStandardError())).hasMatch(),
+        err.constData(), WaitMs);
 }
 
 void TestServe::stopEndsARunningSeries() {
