@@ -33,8 +33,6 @@ public:
     Announcer &operator=(const Announcer &) = delete;
 
     void Announce(const QString &text);
-    // The text waiting for the gap's end; empty when none waits.
-    QString Waiting() const { return m_waitingText; }
 
 private:
     void Speak(const QString &text);

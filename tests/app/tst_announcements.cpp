@@ -155,19 +155,19 @@ void TestAnnouncements::failuresAreHeardAndProgressIsNot() {
 void TestAnnouncements::aFastSeriesIsHeardOncePerGapEndingOnItsLastReading() {
     // One reading a second, the fastest a series goes, each with its own value and the
     // threshold marks it earns.
-    const int count = 6;
+    const int count = 8;
     F().Child<QCheckBox>("OneShootOption")->setChecked(false);
     F().Entry("ZCompteMesures")->setText(QString::number(count));
     F().Entry("ZTemps2Mesures")->setText(QStringLiteral("1"));
     F().Entry("ZValMax")->setText(QStringLiteral("5"));
     F().Child<QCheckBox>("CheckVMax")->setChecked(true);
-    F().simulator.QueueReadings({"1 V", "2 V", "6 V", "4 V", "3 V", "9 V"});
+    F().simulator.QueueReadings({"1 V", "2 V", "6 V", "4 V", "3 V", "9 V", "2 V", "7 V"});
     // When each line came into the list.
     QList<std::chrono::steady_clock::time_point> listed;
     const QAbstractItemModel *list = F().Child<QListWidget>("ListMesures")->model();
     connect(list, &QAbstractItemModel::rowsInserted, this,
             [&listed] { listed << std::chrono::steady_clock::now(); });
-    connect(list, &QAbstractItemModel::rowsRemoved, this, [&listed] { listed.clear(); });
+    connect(list, &QAbstractItemModel::modelReset, this, [&listed] { listed.clear(); });
 
     OneShotFromTheKeyboard();
     QTRY_COMPARE_WITH_TIMEOUT(F().program->AcquisitionFlags().AcqRunning, qint16(0), 60000);
@@ -175,7 +175,7 @@ void TestAnnouncements::aFastSeriesIsHeardOncePerGapEndingOnItsLastReading() {
     QCOMPARE(lines.size(), count);
     QCOMPARE(listed.size(), count);
     QTRY_COMPARE_WITH_TIMEOUT(Texts().isEmpty() ? QString() : Texts().last(),
-                              QStringLiteral("9 V +"), 20000);
+                              QStringLiteral("7 V +"), 20000);
 
     const QList<AccessibilityEvent> heard = Heard();
     QVERIFY2(heard.size() < count, qPrintable(Texts().join(QLatin1String(", "))));

@@ -15,9 +15,8 @@ public:
     // window: where the announcements' notice lives.
     explicit SpokenEvents(QWidget &window);
 
-    // Its value as listed, the unit of the list's title and its threshold mark: "1.2386 V +".
-    static QString ReadingText(const TakenReading &taken);
-
+    // Heard as listed: its value, the unit of the list's title and its threshold mark,
+    // "1.2386 V +".
     void ReadingTaken(const TakenReading &taken) override;
     void FailureShown(const QString &line);
 
