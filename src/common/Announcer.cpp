@@ -2,6 +2,15 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QWidget>
+
+// The object that a screen reader hears: shown in the window, it takes no room, paints nothing
+// and never takes the focus or the mouse.
+class AnnouncementNotice : public QWidget {
+    Q_OBJECT
+public:
+    explicit AnnouncementNotice(QWidget &window);
+};
 
 namespace {
 
@@ -76,3 +85,5 @@ void Announcer::Speak(const QString &text) {
     m_notice->setAccessibleName(text);
     m_notice->show();
 }
+
+#include "Announcer.moc"

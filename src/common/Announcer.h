@@ -8,18 +8,12 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QWidget>
 
 #include <chrono>
 #include <optional>
 
-// The object that a screen reader hears: shown in window, it takes no room, paints nothing and
-// never takes the focus or the mouse.
-class AnnouncementNotice : public QWidget {
-    Q_OBJECT
-public:
-    explicit AnnouncementNotice(QWidget &window);
-};
+class AnnouncementNotice;
+class QWidget;
 
 class Announcer {
 public:
