@@ -284,13 +284,13 @@ void Acquisition::ReportLostConnection() {
     // A line error ends a reading without a message; when the line itself is gone (adapter
     // unplugged, far end closed), the closing lines must not read as if all went well.
     if (m_protocol.LastLineErrors & LineErrorIo)
-        m_status.ShowStatus(QStringLiteral("Connection to the instrument lost"));
+        m_status.ShowFailure(QStringLiteral("Connection to the instrument lost"));
 }
 
 void Acquisition::ReportNotAReading(const QString &reading) {
     // The list keeps its value text; the status area says that no measurement stands behind it.
     if (ReadingInterpreter::FormOf(reading) == ReadingForm::NotAReading)
-        m_status.ShowStatus(NotAReadingLine(reading));
+        m_status.ShowFailure(NotAReadingLine(reading));
 }
 
 void Acquisition::ScheduleSlot(int slot) {
@@ -305,9 +305,13 @@ void Acquisition::SetListTitle(const QString &unit, bool series) {
 
 TakenReading Acquisition::AppendReading(TakenReading::Kind kind, const QString &reading,
                                         const QString &line, const QString &mark) {
-    const TakenReading taken = {kind, reading, line, mark};
+    const TakenReading taken = {.kind = kind,
+                                .reading = reading,
+                                .listLine = line,
+                                .mark = mark,
+                                .unit = m_reading.CurrentUnit};
     m_view.AppendListLine(line);
-    if (m_observer)
-        m_observer->ReadingTaken(taken);
+    for (ReadingObserver *observer : std::as_const(m_observers))
+        observer->ReadingTaken(taken);
     return taken;
 }

@@ -16,6 +16,7 @@
 #include "link/RS232.h"
 #include "link/Reading.h"
 
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -47,8 +48,9 @@ public:
     QString ThresholdMark(double value) const;
     // Click of OneShootOption, after the box changed state.
     void OneShootOptionClick();
-    // Told of each reading once it is in the list; none by default.
-    void SetReadingObserver(ReadingObserver *observer) { m_observer = observer; }
+    // Told of each reading once it is in the list, after the observers added before it; none
+    // by default.
+    void AddReadingObserver(ReadingObserver &observer) { m_observers.append(&observer); }
 
 private:
     using Clock = SeriesPacing::Clock;
@@ -72,7 +74,7 @@ private:
     Prompts &m_prompts;
     const DdeState &m_dde;
     AcquisitionState &m_state;
-    ReadingObserver *m_observer = nullptr;
+    QList<ReadingObserver *> m_observers;
 
     // Pace of the running series (late slots run at once); m_slot is the slot of the tick under
     // way.

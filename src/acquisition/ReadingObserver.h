@@ -1,5 +1,6 @@
 // Told of every reading that the acquisition puts into the measurement list, as it is taken:
-// the recorder listens here, the acquisition knows nothing more of it.
+// the recorder and the screen reader's announcements listen here, the acquisition knows nothing
+// more of them.
 #pragma once
 
 #include <QDateTime>
@@ -19,6 +20,8 @@ struct TakenReading {
     // series' seconds.
     QDateTime time = QDateTime::currentDateTime();
     std::chrono::steady_clock::time_point steadyTime = std::chrono::steady_clock::now();
+    // The unit of the value in the list's line, which the list's title shows; empty for none.
+    QString unit;
 };
 
 class ReadingObserver {

@@ -231,7 +231,7 @@ void ConnectionDoctor::Report(const QString &deviceName, StatusSink &status) con
     const Diagnosis diagnosis = Examine(deviceName);
     if (diagnosis.statusLine.isEmpty())
         return;
-    status.ShowStatus(diagnosis.statusLine);
+    status.ShowFailure(diagnosis.statusLine);
     std::fprintf(stderr, "%s\n", qUtf8Printable(diagnosis.advice));
     std::fflush(stderr);
     if (reported)

@@ -126,7 +126,7 @@ qint16 Protocol::OpenAndDetect() {
     InstrumentPresent = 0;
     OpenResult = m_serial.OpenComPort(deviceName);
     if (OpenResult != 0) {
-        m_status.ShowStatus(QStringLiteral("Failed opening ") + deviceName);
+        m_status.ShowFailure(QStringLiteral("Failed opening ") + deviceName);
         if (m_doctor)
             m_doctor->Report(deviceName, m_status);
         return 0;
@@ -148,6 +148,6 @@ qint16 Protocol::OpenAndDetect() {
         m_serial.CloseComPort();
         break;
     }
-    m_status.ShowStatus(QStringLiteral("Instrument absent"));
+    m_status.ShowFailure(QStringLiteral("Instrument absent"));
     return 0;
 }

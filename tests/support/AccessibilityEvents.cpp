@@ -2,6 +2,7 @@
 
 #include <QAccessibleBridge>
 #include <QAccessibleBridgePlugin>
+#include <QApplication>
 #include <QtPlugin>
 
 QList<AccessibilityEvent> &AccessibilityEvents() {
@@ -20,7 +21,21 @@ public:
             text = static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
         else if (event->type() == QAccessible::TextRemoved)
             text = static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved();
-        AccessibilityEvents().append({event->object(), event->type(), text});
+        AccessibilityEvent told;
+        told.object = event->object();
+        told.type = event->type();
+        told.text = text;
+        // A destroyed object has no interface left to ask.
+        QAccessibleInterface *object =
+            event->type() == QAccessible::ObjectDestroyed ? nullptr : event->accessibleInterface();
+        if (object) {
+            told.role = object->role();
+            told.name = object->text(QAccessible::Name);
+            told.showing = !object->state().invisible;
+        }
+        told.time = std::chrono::steady_clock::now();
+        told.focus = QApplication::focusWidget();
+        AccessibilityEvents().append(told);
     }
 };
 

@@ -15,6 +15,7 @@ Program::Program(Prompts &prompts, const QString &filesFolder, const PortPlaces 
     , m_portScanner(places.scanner)
     , m_doctor(&m_portAssignments)
     , m_mainForm(m_prompts)
+    , m_spokenEvents(m_mainForm)
     , m_portMenu(m_mainForm.PortList(), m_portAssignments, m_portScanner, m_prompts)
     , m_connectionHelp(m_doctor, m_mainForm.Status(), m_portMenu, m_prompts)
     , m_protocol(m_serial, m_mainForm, m_prompts, m_ddeState)

@@ -12,6 +12,7 @@
 #include "app/program/ReadingRecorder.h"
 #include "app/window/ListContextMenu.h"
 #include "app/window/MainForm.h"
+#include "app/window/SpokenEvents.h"
 #include "app/window/WatchedPrompts.h"
 #include "common/AppFilePath.h"
 #include "dde/DdeCommand.h"
@@ -100,6 +101,7 @@ private:
     SerialPortScanner m_portScanner;
     ConnectionDoctor m_doctor;
     MainForm m_mainForm;
+    SpokenEvents m_spokenEvents;
     PortChoiceMenu m_portMenu;
     ConnectionHelp m_connectionHelp;
     // The modules, each built over those declared before it.

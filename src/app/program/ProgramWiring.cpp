@@ -44,7 +44,11 @@ void Program::Wire() {
 
     // Each reading taken goes to the recording and the list's readings; the list's context menu
     // exports and plots them; storing the list is one step, whoever asks for it.
-    m_acquisition.SetReadingObserver(&m_readingRecorder);
+    m_acquisition.AddReadingObserver(m_readingRecorder);
+    // A screen reader hears each reading and each failure, the focus staying where it is.
+    m_acquisition.AddReadingObserver(m_spokenEvents);
+    QObject::connect(&m_mainForm, &MainForm::FailureShown, &m_mainForm,
+                     [this](const QString &line) { m_spokenEvents.FailureShown(line); });
     QObject::connect(&m_mainForm, &MainForm::ListCleared, &m_mainForm,
                      [this] { m_readingRecorder.ListCleared(); });
     m_listMenu = new ListContextMenu(

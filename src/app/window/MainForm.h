@@ -65,6 +65,7 @@ public:
 
     // StatusSink
     void ShowStatus(const QString &text) override;
+    void ShowFailure(const QString &text) override;
     void ClearStatus() override;
     void RepaintNow() override;
 
@@ -116,6 +117,8 @@ signals:
     void DdeItemTextChanged(const QString &text);
     // ListMesures was emptied.
     void ListCleared();
+    // A status line that tells of a failure was shown.
+    void FailureShown(const QString &line);
     // QueryUnload: a close request, which the handler may cancel.
     void QueryUnload(bool &cancel);
 

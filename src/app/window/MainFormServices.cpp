@@ -23,6 +23,11 @@ void MainForm::ShowStatus(const QString &text) {
     m_status->Append(text);
 }
 
+void MainForm::ShowFailure(const QString &text) {
+    m_status->Append(text);
+    emit FailureShown(text);
+}
+
 void MainForm::ClearStatus() {
     m_status->Clear();
 }
