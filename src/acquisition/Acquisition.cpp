@@ -143,11 +143,8 @@ void Acquisition::AcquisitionTick() {
 
     const QString valueText = m_reading.ReadingValueText(reading);
     QString mark;
-    if (!ReadingInterpreter::IsOverload(reading)) {
-        // The value as the list shows it, read back under the user's locale.
-        if (const std::optional<double> shown = TextToDouble(valueText))
-            mark = ThresholdMark(*shown);
-    }
+    if (const std::optional<double> shown = ReadingInterpreter::ListedValue(reading, valueText))
+        mark = ThresholdMark(*shown);
 
     if (m_state.MeasureIndex == 1) {
         // The series' time runs from the moment its first reading was asked for.

@@ -188,13 +188,10 @@ QString Log::ListLine(const QString &reading, qint64 slot, double elapsed) {
     // At its nominal time, as the window's series lists it; with no pace, when it was taken.
     const double at =
         m_options.intervalSeconds > 0 ? double(slot) * m_options.intervalSeconds : elapsed;
-    // The window marks the value its list shows, read back under the user's locale.
     const QString valueText = m_interpreter.ReadingValueText(reading);
     QString mark;
-    if (!ReadingInterpreter::IsOverload(reading)) {
-        if (const std::optional<double> shown = TextToDouble(valueText))
-            mark = MarkAgainstThresholds(*shown, m_options.maximum, m_options.minimum);
-    }
+    if (const std::optional<double> shown = ReadingInterpreter::ListedValue(reading, valueText))
+        mark = MarkAgainstThresholds(*shown, m_options.maximum, m_options.minimum);
     return valueText + QLatin1Char('\t') + GeneralNumberFormat(at, QLocale::c()) + mark;
 }
 

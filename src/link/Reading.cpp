@@ -67,6 +67,13 @@ bool ReadingInterpreter::IsOverload(const QString &reading) {
     return false;
 }
 
+std::optional<double> ReadingInterpreter::ListedValue(const QString &reading,
+                                                      const QString &valueText) {
+    if (IsOverload(reading))
+        return std::nullopt;
+    return TextToDouble(valueText);
+}
+
 QString ReadingInterpreter::ReadingValueText(const QString &reading) {
     if (IsOverload(reading))
         return reading;

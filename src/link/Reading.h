@@ -32,6 +32,10 @@ public:
     // locale; an overload reading, or one whose value lies beyond double range, is returned as
     // it is, blanks included.
     QString ReadingValueText(const QString &reading);
+    // The value that a threshold marks: the value text a list line shows for the reading, read
+    // back under the user's locale, so that the mark agrees with what the user sees; none for an
+    // overload or a text that is no number.
+    static std::optional<double> ListedValue(const QString &reading, const QString &valueText);
 
     // A reading is written as the instrument writes one: blanks before it, a number (sign,
     // digits, one ".", an exponent) whose text runs up to its unit, the blank the instrument puts
