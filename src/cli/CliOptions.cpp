@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -93,6 +94,42 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
                        "the port again (waiting for the adapter) and go on."));
     parser.addOptions(
         {help, version, port, json, interval, count, duration, csv, maximum, minimum, keepGoing});
+
+    // The broker's options.
+    const QCommandLineOption mqtt(
+        QStringLiteral("mqtt"),
+        QStringLiteral("log: also publish every reading to the MQTT broker at URL, "
+                       "mqtt://HOST[:PORT]/PREFIX or mqtts://HOST[:PORT]/PREFIX (TLS), QoS 1, "
+                       "on PREFIX/reading as the JSON object of --json with \"run\"; "
+                       "PREFIX/status is \"online\" or \"offline\", kept by the broker. "
+                       "Default PREFIX: ampelio/HOST/DEVICE. The CSV file is the outbox "
+                       "(without --csv, a journal of a file a day in $XDG_STATE_HOME/ampelio): "
+                       "rows the broker did not acknowledge go when it takes them again, also "
+                       "after a restart; FILE.published keeps how far it did."),
+        QStringLiteral("URL"));
+    const QCommandLineOption mqttCaFile(
+        QStringLiteral("mqtt-cafile"),
+        QStringLiteral("mqtts: the authority that signed the broker's certificate (PEM); "
+                       "default: the system's."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption mqttCert(QStringLiteral("mqtt-cert"),
+                                      QStringLiteral("mqtts: the client's certificate (PEM)."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption mqttKey(QStringLiteral("mqtt-key"),
+                                     QStringLiteral("mqtts: the client's key (PEM)."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption mqttUser(QStringLiteral("mqtt-user"),
+                                      QStringLiteral("The broker's user name."),
+                                      QStringLiteral("NAME"));
+    const QCommandLineOption mqttPasswordFile(
+        QStringLiteral("mqtt-password-file"),
+        QStringLiteral("The broker's password: the first line of FILE (else "
+                       "AMPELIO_MQTT_PASSWORD; never on the command line)."),
+        QStringLiteral("FILE"));
+    const QList<const QCommandLineOption *> brokerOptions = {
+        &mqtt, &mqttCaFile, &mqttCert, &mqttKey, &mqttUser, &mqttPasswordFile};
+    for (const QCommandLineOption *option : brokerOptions)
+        parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("read, send CMD, state, identify or log."));
 
@@ -152,7 +189,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
                          options.command == CliOptions::Command::Identify))
         return usage(QStringLiteral("--json is for read, state and log"));
     for (const QCommandLineOption *logOption :
-         {&interval, &count, &duration, &csv, &maximum, &minimum, &keepGoing}) {
+         QList<const QCommandLineOption *>{&interval, &count, &duration, &csv, &maximum, &minimum,
+                                           &keepGoing} +
+             brokerOptions) {
         if (!logging && parser.isSet(*logOption))
             return usage(QStringLiteral("--%1 is for log").arg(logOption->names().constFirst()));
     }
@@ -196,6 +235,39 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     if (options.json && options.csvPath == QLatin1String("-"))
         return usage(QStringLiteral("--json and --csv - would both write standard output"));
     options.keepGoing = parser.isSet(keepGoing);
+
+    // The broker's options.
+    if (parser.isSet(mqtt)) {
+        BrokerSettings broker;
+        const QString refusal = ParseBrokerAddress(parser.value(mqtt), broker);
+        if (!refusal.isEmpty())
+            return usage(refusal);
+        for (const auto &[option, file] :
+             {std::pair{&mqttCaFile, &broker.caFile}, std::pair{&mqttCert, &broker.certFile},
+              std::pair{&mqttKey, &broker.keyFile}}) {
+            if (!parser.isSet(*option))
+                continue;
+            if (!broker.tls)
+                return usage(
+                    QStringLiteral("--%1 is for mqtts://").arg(option->names().constFirst()));
+            *file = parser.value(*option);
+            if (!QFileInfo(*file).isReadable())
+                return usage(QStringLiteral("--%1: %2 cannot be read")
+                                 .arg(option->names().constFirst(), *file));
+        }
+        if (broker.certFile.isEmpty() != broker.keyFile.isEmpty())
+            return usage(QStringLiteral("--mqtt-cert and --mqtt-key go together"));
+        if (parser.isSet(mqttUser))
+            broker.user = parser.value(mqttUser);
+        options.mqttPasswordFile = parser.value(mqttPasswordFile);
+        options.broker = broker;
+    } else {
+        for (const QCommandLineOption *option : brokerOptions) {
+            if (parser.isSet(*option))
+                return usage(
+                    QStringLiteral("--%1 is for --mqtt").arg(option->names().constFirst()));
+        }
+    }
     parsed.options = options;
     return parsed;
 }

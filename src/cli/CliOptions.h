@@ -2,6 +2,8 @@
 // is opened.
 #pragma once
 
+#include "publish/BrokerAddress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,11 @@ struct CliOptions {
     std::optional<double> maximum;
     std::optional<double> minimum;
     bool keepGoing = false;
+
+    // log --mqtt: the broker the readings go to (none when empty); its password is read from
+    // mqttPasswordFile or AMPELIO_MQTT_PASSWORD when the log starts.
+    std::optional<BrokerSettings> broker;
+    QString mqttPasswordFile;
 };
 
 // What the arguments ask for: options to run, a text to print and end with (help, version), or

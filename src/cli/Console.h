@@ -1,7 +1,8 @@
 // The command line's status sink and its output: the link's status
 // lines go to a one-line display when standard output is a terminal (nowhere otherwise), the
 // output's lines to standard output, complaints to standard error. Standard output that is a
-// pipe takes the lines as its reader comes for them, never holding the program up.
+// pipe takes the lines as its reader comes for them, never holding the program up. Any thread
+// may use it (the broker's publisher complains from its own).
 #pragma once
 
 #include "cli/PipeBacklog.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class Console : public StatusSink {
 public:
@@ -37,6 +39,7 @@ private:
     void DrawStatus();
     void EraseStatus();
 
+    std::mutex m_mutex;
     bool m_statusDisplay = false;
     QString m_status;
     // Set when standard output is a pipe: the lines its reader has not taken yet.

@@ -7,14 +7,20 @@
 #include "cli/ReadingText.h"
 #include "cli/StopSignals.h"
 #include "cli/WindowLink.h"
+#include "common/PlainFile.h"
 #include "common/SeriesPacing.h"
 #include "common/ThresholdMark.h"
 #include "link/Reading.h"
+#include "publish/BrokerPublisher.h"
+#include "publish/Journal.h"
 #include "record/CsvText.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -22,6 +28,11 @@ using Clock = std::chrono::steady_clock;
 
 // How often a lost port is tried again.
 constexpr auto RetryPause = std::chrono::seconds(1);
+// How long the end of a log waits for the broker to take the rows not yet acknowledged; the
+// rest go with the next run.
+constexpr auto PublishGrace = std::chrono::seconds(10);
+// A password is one short line.
+constexpr qint64 MaxPasswordBytes = 4096;
 
 Clock::duration Seconds(double seconds) {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -49,6 +60,12 @@ private:
     // One slot: a reading, or the row of its failure. False when the run must end with code.
     bool TakeReading(int &code);
     bool Write(const RecordedReading &row, int &code);
+    // The broker's publisher, on the CSV file or else the journal as its outbox; false, with
+    // code, when the log cannot start.
+    bool StartPublishing(int &code);
+    bool ReadPassword(QByteArray &password);
+    // Opens the journal of today, resumed when it exists; false, with code, when it cannot be.
+    bool OpenJournal(int &code);
     // After a failure: the port opened again once the instrument answers. False when a stop
     // was requested or the duration ran out meanwhile.
     bool Reopen();
@@ -61,6 +78,11 @@ private:
     Console &m_console;
     DirectLink m_direct;
     CsvLog m_csv;
+    // The outbox of the broker's rows when the CSV output is no file of its own: a journal a
+    // day.
+    std::unique_ptr<CsvLog> m_journal;
+    QDate m_journalDay;
+    std::unique_ptr<BrokerPublisher> m_publisher;
     // Late slots are skipped.
     SeriesPacing m_pacing;
     // A resumed log's seconds go on from its first row.
@@ -98,6 +120,8 @@ bool Log::Prepare(int &code) {
             break;
         }
     }
+    if (m_options.broker && !StartPublishing(code))
+        return false;
     // Standard output holds the rows alone when programs read it.
     if (!m_options.json && m_options.csvPath != QLatin1String("-"))
         m_console.EnableStatusDisplay();
@@ -111,7 +135,10 @@ int Log::Run() {
         return code;
     const Clock::duration interval = Seconds(m_options.intervalSeconds);
     m_pacing = SeriesPacing(Clock::now(), interval, LateSlots::Skip);
-    m_startSeconds = m_csv.Resumed().SecondsAt(QDateTime::currentDateTime());
+    // The seconds go on in the file the rows are numbered in.
+    const RecordingResume &resumed =
+        m_journal && m_options.csvPath.isEmpty() ? m_journal->Resumed() : m_csv.Resumed();
+    m_startSeconds = resumed.SecondsAt(QDateTime::currentDateTime());
     qint64 slot = 0;
     for (;;) {
         const Clock::time_point due =
@@ -131,6 +158,12 @@ int Log::Run() {
         m_console.Complain(m_csv.ErrorString());
         code = ExitOutputFailed;
     }
+    if (m_journal && !m_journal->Finish() && code == ExitDone) {
+        m_console.Complain(m_journal->ErrorString());
+        code = ExitOutputFailed;
+    }
+    if (m_publisher)
+        m_publisher->Finish(PublishGrace);
     TellSkipped();
     return code;
 }
@@ -146,6 +179,17 @@ void Log::TellSkipped() {
 }
 
 bool Log::TakeReading(int &code) {
+    // A new day's rows go to a new journal.
+    if (m_journal && QDate::currentDate() != m_journalDay) {
+        if (!m_journal->Finish()) {
+            m_console.Complain(m_journal->ErrorString());
+            code = ExitOutputFailed;
+            return false;
+        }
+        if (!OpenJournal(code))
+            return false;
+        m_publisher->Follow(JournalPath(m_direct.Device(), m_journalDay));
+    }
     QString reading;
     const int measured = m_direct.Measure(reading);
     const QDateTime now = QDateTime::currentDateTime();
@@ -184,6 +228,14 @@ bool Log::Write(const RecordedReading &row, int &code) {
         code = ExitOutputFailed;
         return false;
     }
+    if (m_journal && !m_journal->Append(CsvRecord(ReadingFields(row)))) {
+        m_console.Complain(m_journal->ErrorString());
+        code = ExitOutputFailed;
+        return false;
+    }
+    // The row is in its file: the publisher reads it from there.
+    if (m_publisher)
+        m_publisher->RowWritten();
     if (m_options.csvPath == QLatin1String("-"))
         return true;
     if (!m_console.Print(m_options.json ? JsonLogRow(row) : ReadableLogLine(row))) {
@@ -193,6 +245,68 @@ bool Log::Write(const RecordedReading &row, int &code) {
         return false;
     }
     return true;
+}
+
+bool Log::StartPublishing(int &code) {
+    BrokerSettings broker = *m_options.broker;
+    if (broker.prefix.isEmpty())
+        broker.prefix = DefaultTopicPrefix(m_direct.Device());
+    if (!ReadPassword(broker.password)) {
+        code = ExitBadUsage;
+        return false;
+    }
+    QStringList outbox;
+    const QFileInfo csv(m_options.csvPath);
+    if (!m_options.csvPath.isEmpty() && m_options.csvPath != QLatin1String("-") && csv.isFile()) {
+        outbox << csv.absoluteFilePath();
+    } else {
+        if (!OpenJournal(code))
+            return false;
+        outbox = JournalBacklog(m_direct.Device(), m_journalDay, broker.Address());
+        outbox << JournalPath(m_direct.Device(), m_journalDay);
+    }
+    m_publisher = std::make_unique<BrokerPublisher>(
+        broker, [this](const QString &text) { m_console.Complain(text); });
+    m_publisher->Start(outbox);
+    return true;
+}
+
+bool Log::ReadPassword(QByteArray &password) {
+    if (m_options.mqttPasswordFile.isEmpty()) {
+        password = qgetenv("AMPELIO_MQTT_PASSWORD");
+        return true;
+    }
+    const auto text = ReadSmallFile(m_options.mqttPasswordFile, MaxPasswordBytes);
+    if (!text) {
+        m_console.Complain(QStringLiteral("--mqtt-password-file: %1 cannot be read")
+                               .arg(m_options.mqttPasswordFile));
+        return false;
+    }
+    password = text->left(text->indexOf('\n'));
+    if (password.endsWith('\r'))
+        password.chop(1);
+    return true;
+}
+
+bool Log::OpenJournal(int &code) {
+    m_journalDay = QDate::currentDate();
+    const QString path = JournalPath(m_direct.Device(), m_journalDay);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    m_journal = std::make_unique<CsvLog>();
+    switch (m_journal->Open(path, m_console)) {
+    case CsvLog::Opened::Ready:
+        m_sequence = std::max(m_sequence, m_journal->Resumed().lastSequence);
+        return true;
+    case CsvLog::Opened::Stopped:
+        code = ExitDone;
+        return false;
+    case CsvLog::Opened::Refused:
+    case CsvLog::Opened::Failed:
+        break;
+    }
+    m_console.Complain(m_journal->ErrorString());
+    code = ExitOutputFailed;
+    return false;
 }
 
 bool Log::Reopen() {
