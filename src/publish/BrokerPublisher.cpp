@@ -331,6 +331,7 @@ void BrokerPublisher::Shared::Run() {
     auto retry = FirstRetry;
     Clock::time_point nextAttempt = Clock::now();
     Clock::time_point positionSaved = Clock::now();
+    bool attempted = false;
 
     const auto savePosition = [&] {
         QString error;
@@ -364,10 +365,13 @@ void BrokerPublisher::Shared::Run() {
             finishBy = this->finishBy;
         }
         const Clock::time_point now = Clock::now();
-        if (finishing && (!connection.Accepted() || now >= finishBy))
+        // At the end a broker out of reach is not waited for; one that has the connection
+        // request is, for the grace.
+        if (finishing && (now >= finishBy || (!connection.IsOpen() && attempted)))
             break;
 
         if (!connection.IsOpen() && now >= nextAttempt) {
+            attempted = true;
             const QString failure = connection.Open();
             if (!failure.isEmpty())
                 lose(failure);
