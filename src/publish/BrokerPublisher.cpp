@@ -203,11 +203,10 @@ QString Connection::Serve(int wake, std::chrono::milliseconds timeout) {
         code = mosquitto_loop_write(m_mosquitto, 1);
     if (code == MOSQ_ERR_SUCCESS)
         code = mosquitto_loop_misc(m_mosquitto);
-    if (code != MOSQ_ERR_SUCCESS)
-        return Failure(code);
+    // A refused connection request fails the read too: the broker's reason says more.
     if (!m_refusal.isEmpty())
         return m_refusal;
-    return QString();
+    return code == MOSQ_ERR_SUCCESS ? QString() : Failure(code);
 }
 
 // A row sent: its message id and where the position goes once it is acknowledged.

@@ -17,7 +17,10 @@ public:
 
     // Listens on a free port, or again on the one it had; false when it cannot.
     bool Mend() {
-        return m_server.listen(QHostAddress::LocalHost, m_port) && (m_port = m_server.serverPort());
+        if (!m_server.isListening() && !m_server.listen(QHostAddress::LocalHost, m_port))
+            return false;
+        m_port = m_server.serverPort();
+        return true;
     }
     void Cut() {
         m_server.close();

@@ -337,7 +337,7 @@ void TestPublish::wrongPasswordIsSaidAndLoggingGoesOn() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(Rows(Path("log.csv")).size(), 40);
     // Said once, whatever the attempts; the password is never shown.
-    QCOMPARE(run.err.count(QStringLiteral("not authorised")), 1);
+    QVERIFY2(run.err.count(QStringLiteral("not authorised")) == 1, qPrintable(run.err));
     QVERIFY(!run.err.contains(QStringLiteral("not the password")));
     QVERIFY(!run.out.contains(QStringLiteral("not the password")));
     QVERIFY(m_subscriber->Readings(ReadingTopic).isEmpty());
