@@ -103,8 +103,9 @@ private:
         return received;
     }
     // Every row of the recording was received, with its value and reading, all in one run.
-    bool AllRowsReceived(const QString &path) {
-        const QList<RecordedReading> rows = Rows(path);
+    bool AllRowsReceived(const QString &path) { return RowsReceived(Rows(path)); }
+    // Those rows were: a condition that holds once it does, while the log goes on.
+    bool RowsReceived(const QList<RecordedReading> &rows) {
         const auto received = Received();
         QSet<QString> runs;
         for (const auto &key : received.keys())
@@ -269,8 +270,10 @@ void TestPublish::cutNetworkLosesNothing() {
     QCOMPARE(log.state(), QProcess::Running);
     QVERIFY(relay.Mend());
     // They reach the broker while the log runs.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        Rows(Path("log.csv")).size() >= seen + 60 && AllRowsReceived(Path("log.csv")), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(Rows(Path("log.csv")).size() >= seen + 60, 60000);
+    const QList<RecordedReading> rows = Rows(Path("log.csv"));
+    QTRY_VERIFY_WITH_TIMEOUT(RowsReceived(rows), 120000);
+    QCOMPARE(log.state(), QProcess::Running);
 
     ::kill(pid_t(log.processId()), SIGTERM);
     QTRY_COMPARE_WITH_TIMEOUT(log.state(), QProcess::NotRunning, 60000);
