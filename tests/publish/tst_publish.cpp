@@ -121,6 +121,11 @@ private:
         }
         return true;
     }
+    // The status last published, as the subscriber saw it.
+    QByteArray LastStatus() {
+        const QList<QByteArray> statuses = m_subscriber->Messages(StatusTopic);
+        return statuses.isEmpty() ? QByteArray() : statuses.constLast();
+    }
     QByteArray RetainedStatus() const {
         return BrokerSubscriber::Retained(m_broker.SubscriberPort(), StatusTopic);
     }
@@ -301,7 +306,7 @@ void TestPublish::killedLoggerLosesNothing() {
     QProcess log;
     StartLog(log, QStringList{"--interval", "0.05"} + arguments);
     QTRY_VERIFY_WITH_TIMEOUT(m_subscriber->Readings(ReadingTopic).size() >= 3, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(RetainedStatus(), QByteArrayLiteral("online"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(LastStatus(), QByteArrayLiteral("online"), 60000);
     if (cut) {
         relay.Cut();
         const qsizetype seen = m_subscriber->Readings(ReadingTopic).size();
@@ -310,7 +315,8 @@ void TestPublish::killedLoggerLosesNothing() {
     log.kill();
     QVERIFY(log.waitForFinished(60000));
     // The broker says so as the connection's will.
-    QTRY_COMPARE_WITH_TIMEOUT(RetainedStatus(), QByteArrayLiteral("offline"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(LastStatus(), QByteArrayLiteral("offline"), 60000);
+    QCOMPARE(RetainedStatus(), QByteArrayLiteral("offline"));
     if (cut)
         QVERIFY(!AllRowsReceived(Path("log.csv")));
 
