@@ -75,12 +75,13 @@ public:
     bool Start(const QString &folder, const Access &access) {
         m_folder = folder;
         m_access = access;
-        QStringList config = {QStringLiteral("per_listener_settings true"),
-                              QStringLiteral("persistence false"),
-                              QStringLiteral("log_dest stderr"),
-                              QStringLiteral("log_type error"),
-                              QStringLiteral("log_type warning"),
-                              QStringLiteral("log_type notice")};
+        QStringList config = {
+            QStringLiteral("per_listener_settings true"), QStringLiteral("persistence false"),
+            // A subscriber behind by more than the default 1,000 messages
+            // would lose the rest: a backlog's rows come faster than it reads.
+            QStringLiteral("max_queued_messages 0"), QStringLiteral("log_dest stderr"),
+            QStringLiteral("log_type error"), QStringLiteral("log_type warning"),
+            QStringLiteral("log_type notice")};
         // Started by root, the broker would take another user's rights, which cannot read the
         // test's files.
         if (const passwd *self = ::getpwuid(::getuid()))
