@@ -28,6 +28,10 @@ const QString Description = QStringLiteral(
     "                       or until SIGINT, SIGTERM or SIGHUP (the reading under way is\n"
     "                       written first); slots missed while it was held up (a suspended\n"
     "                       laptop) are skipped, and counted on standard error at the end\n"
+    "  publish FILE...      with --mqtt: the recordings' rows on the broker as log --mqtt\n"
+    "                       publishes them, each file with its own FILE.published position,\n"
+    "                       until the broker has them all; with --follow, the last file's\n"
+    "                       rows as it grows, until SIGINT, SIGTERM or SIGHUP\n"
     "\n"
     "When the Ampelio window runs and its port list names the same device, read, send, state\n"
     "and identify go through the window (the reading shows in its list); log refuses that port.\n"
@@ -126,6 +130,10 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         QStringLiteral("The broker's password: the first line of FILE (else "
                        "AMPELIO_MQTT_PASSWORD; never on the command line)."),
         QStringLiteral("FILE"));
+    const QCommandLineOption follow(
+        QStringLiteral("follow"),
+        QStringLiteral("publish: go on with the last file's rows as it grows, until stopped."));
+    parser.addOption(follow);
     const QList<const QCommandLineOption *> brokerOptions = {
         &mqtt, &mqttCaFile, &mqttCert, &mqttKey, &mqttUser, &mqttPasswordFile};
     for (const QCommandLineOption *option : brokerOptions)
@@ -160,7 +168,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         {QStringLiteral("send"), CliOptions::Command::Send},
         {QStringLiteral("state"), CliOptions::Command::State},
         {QStringLiteral("identify"), CliOptions::Command::Identify},
-        {QStringLiteral("log"), CliOptions::Command::Log}};
+        {QStringLiteral("log"), CliOptions::Command::Log},
+        {QStringLiteral("publish"), CliOptions::Command::Publish}};
     const auto known = std::find_if(commands.cbegin(), commands.cend(),
                                     [&](const auto &command) { return command.first == name; });
     if (known == commands.cend())
@@ -175,6 +184,11 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         if (!refusal.isEmpty())
             return usage(refusal);
     }
+    if (options.command == CliOptions::Command::Publish) {
+        if (positional.isEmpty())
+            return usage(QStringLiteral("publish takes the recordings to publish"));
+        options.publishFiles = std::exchange(positional, {});
+    }
     if (!positional.isEmpty())
         return usage(QStringLiteral("%1 takes no argument").arg(name));
 
@@ -185,17 +199,27 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     }
     options.json = parser.isSet(json);
     const bool logging = options.command == CliOptions::Command::Log;
+    const bool publishing = options.command == CliOptions::Command::Publish;
     if (options.json && (options.command == CliOptions::Command::Send ||
-                         options.command == CliOptions::Command::Identify))
+                         options.command == CliOptions::Command::Identify ||
+                         options.command == CliOptions::Command::Publish))
         return usage(QStringLiteral("--json is for read, state and log"));
     for (const QCommandLineOption *logOption :
-         QList<const QCommandLineOption *>{&interval, &count, &duration, &csv, &maximum, &minimum,
-                                           &keepGoing} +
-             brokerOptions) {
+         {&interval, &count, &duration, &csv, &maximum, &minimum, &keepGoing}) {
         if (!logging && parser.isSet(*logOption))
             return usage(QStringLiteral("--%1 is for log").arg(logOption->names().constFirst()));
     }
-    if (!logging) {
+    for (const QCommandLineOption *brokerOption : brokerOptions) {
+        if (!logging && !publishing && parser.isSet(*brokerOption))
+            return usage(QStringLiteral("--%1 is for log and publish")
+                             .arg(brokerOption->names().constFirst()));
+    }
+    if (!publishing && parser.isSet(follow))
+        return usage(QStringLiteral("--follow is for publish"));
+    if (publishing && !parser.isSet(mqtt))
+        return usage(QStringLiteral("publish needs --mqtt"));
+    options.follow = parser.isSet(follow);
+    if (!logging && !publishing) {
         parsed.options = options;
         return parsed;
     }

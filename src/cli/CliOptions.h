@@ -10,7 +10,7 @@
 #include <optional>
 
 struct CliOptions {
-    enum class Command { Read, Send, State, Identify, Log };
+    enum class Command { Read, Send, State, Identify, Log, Publish };
 
     Command command = Command::Read;
     QString port = QStringLiteral("Com1");
@@ -29,6 +29,9 @@ struct CliOptions {
     // mqttPasswordFile or AMPELIO_MQTT_PASSWORD when the log starts.
     std::optional<BrokerSettings> broker;
     QString mqttPasswordFile;
+    // publish: the recordings, and whether the last is followed as it grows.
+    QStringList publishFiles;
+    bool follow = false;
 };
 
 // What the arguments ask for: options to run, a text to print and end with (help, version), or

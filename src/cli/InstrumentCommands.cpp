@@ -99,6 +99,7 @@ int RunInstrumentCommand(const CliOptions &options, Console &console, Prompts &p
         return Print(console, options.json ? JsonState(codes) : ReadableState(codes));
     }
     case CliOptions::Command::Log:
+    case CliOptions::Command::Publish:
         break;
     }
     return ExitBadUsage;

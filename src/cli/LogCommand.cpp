@@ -1,5 +1,6 @@
 #include "cli/LogCommand.h"
 
+#include "cli/BrokerPassword.h"
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
 #include "cli/CsvLog.h"
@@ -7,7 +8,6 @@
 #include "cli/ReadingText.h"
 #include "cli/StopSignals.h"
 #include "cli/WindowLink.h"
-#include "common/PlainFile.h"
 #include "common/SeriesPacing.h"
 #include "common/ThresholdMark.h"
 #include "link/Reading.h"
@@ -31,8 +31,7 @@ constexpr auto RetryPause = std::chrono::seconds(1);
 // How long the end of a log waits for the broker to take the rows not yet acknowledged; the
 // rest go with the next run.
 constexpr auto PublishGrace = std::chrono::seconds(10);
-// A password is one short line.
-constexpr qint64 MaxPasswordBytes = 4096;
+
 
 Clock::duration Seconds(double seconds) {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -63,7 +62,6 @@ private:
     // The broker's publisher, on the CSV file or else the journal as its outbox; false, with
     // code, when the log cannot start.
     bool StartPublishing(int &code);
-    bool ReadPassword(QByteArray &password);
     // Opens the journal of today, resumed when it exists; false, with code, when it cannot be.
     bool OpenJournal(int &code);
     // After a failure: the port opened again once the instrument answers. False when a stop
@@ -251,7 +249,7 @@ bool Log::StartPublishing(int &code) {
     BrokerSettings broker = *m_options.broker;
     if (broker.prefix.isEmpty())
         broker.prefix = DefaultTopicPrefix(m_direct.Device());
-    if (!ReadPassword(broker.password)) {
+    if (!ReadBrokerPassword(m_options, m_console, broker.password)) {
         code = ExitBadUsage;
         return false;
     }
@@ -268,23 +266,6 @@ bool Log::StartPublishing(int &code) {
     m_publisher = std::make_unique<BrokerPublisher>(
         broker, [this](const QString &text) { m_console.Complain(text); });
     m_publisher->Start(outbox);
-    return true;
-}
-
-bool Log::ReadPassword(QByteArray &password) {
-    if (m_options.mqttPasswordFile.isEmpty()) {
-        password = qgetenv("AMPELIO_MQTT_PASSWORD");
-        return true;
-    }
-    const auto text = ReadSmallFile(m_options.mqttPasswordFile, MaxPasswordBytes);
-    if (!text) {
-        m_console.Complain(QStringLiteral("--mqtt-password-file: %1 cannot be read")
-                               .arg(m_options.mqttPasswordFile));
-        return false;
-    }
-    password = text->left(text->indexOf('\n'));
-    if (password.endsWith('\r'))
-        password.chop(1);
     return true;
 }
 

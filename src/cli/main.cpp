@@ -6,6 +6,7 @@
 #include "cli/ExitCode.h"
 #include "cli/InstrumentCommands.h"
 #include "cli/LogCommand.h"
+#include "cli/PublishCommand.h"
 #include "cli/StopSignals.h"
 #include "common/DurableWrite.h"
 
@@ -42,6 +43,9 @@ int main(int argc, char *argv[]) {
     if (options.command == CliOptions::Command::Log) {
         StopSignals::CatchAsStopRequest();
         code = RunLog(options, console, prompts);
+    } else if (options.command == CliOptions::Command::Publish) {
+        StopSignals::CatchAsStopRequest();
+        code = RunPublish(options, console);
     } else {
         // A single exchange ends at once on a signal, as any short command does.
         StopSignals::Unblock();

@@ -256,6 +256,7 @@ struct BrokerPublisher::Shared {
     bool abandoned = false;
     Clock::time_point finishBy;
     std::atomic<qint64> acknowledged{0};
+    std::atomic<bool> drained{false};
 };
 
 BrokerPublisher::BrokerPublisher(const BrokerSettings &settings,
@@ -270,6 +271,10 @@ BrokerPublisher::~BrokerPublisher() {
 
 qint64 BrokerPublisher::Acknowledged() const {
     return m_shared->acknowledged;
+}
+
+bool BrokerPublisher::Drained() const {
+    return m_shared->drained;
 }
 
 void BrokerPublisher::Start(const QStringList &recordings) {
@@ -400,6 +405,7 @@ void BrokerPublisher::Shared::Run() {
                 break;
             sent.push_back({mid, row->line, row->end, false});
         }
+        drained = idle;
         if (finishing && idle)
             break;
 

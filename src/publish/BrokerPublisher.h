@@ -38,6 +38,8 @@ public:
 
     // Rows the broker has acknowledged in this run.
     qint64 Acknowledged() const;
+    // The broker has acknowledged every row the recordings hold, as last looked.
+    bool Drained() const;
 
 private:
     // What the thread shares with the logging thread; the thread keeps it alive, also when it is

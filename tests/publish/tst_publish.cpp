@@ -1,7 +1,8 @@
 // The log's readings on a real broker, as a user runs it: every reading arrives as `log --json`
 // prints it with the run it belongs to, over plain TCP and TLS, with a password from a file or
 // the environment; a cut network, a killed logger and a wrong password lose no row; the
-// broker keeps "offline" as the status once the logger is gone, however it went.
+// broker keeps "offline" as the status once the logger is gone, however it went. And publish,
+// which takes an existing recording there, and follows it as it grows.
 #include "BrokerFixture.h"
 #include "Kv5270Simulator.h"
 #include "ProcessRun.h"
@@ -56,6 +57,7 @@ private slots:
     void killedLoggerLosesNothing_data();
     void killedLoggerLosesNothing();
     void wrongPasswordIsSaidAndLoggingGoesOn();
+    void publishTakesARecordingAndFollowsIt();
     void refusedCommandLines_data();
     void refusedCommandLines();
 
@@ -350,6 +352,37 @@ void TestPublish::wrongPasswordIsSaidAndLoggingGoesOn() {
     QVERIFY(!run.err.contains(QStringLiteral("not the password")));
     QVERIFY(!run.out.contains(QStringLiteral("not the password")));
     QVERIFY(m_subscriber->Readings(ReadingTopic).isEmpty());
+}
+
+void TestPublish::publishTakesARecordingAndFollowsIt() {
+    QVERIFY(StartBroker());
+    const auto logRows = [&](const char *count) {
+        const ProcessRun run = RunToEnd(
+            QStringLiteral(AMPELIO_CLI),
+            {"log", "--interval", "0", "--count", count, "--csv", Path("log.csv")}, Environment());
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.err));
+    };
+    // A recording made without a broker goes whole, then publish ends.
+    logRows("4");
+    const QStringList publish = {"publish", Path("log.csv"), "--mqtt", Url(m_broker.LoggerPort())};
+    const ProcessRun run = RunToEnd(QStringLiteral(AMPELIO_CLI), publish, Environment());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(AllRowsReceived(Path("log.csv")));
+
+    // Followed, it goes on as the file grows, from where the broker has it.
+    QProcess follower;
+    follower.setProcessEnvironment(Environment());
+    follower.start(QStringLiteral(AMPELIO_CLI), publish + QStringList{"--follow"});
+    QVERIFY(follower.waitForStarted(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(LastStatus(), QByteArrayLiteral("online"), 60000);
+    logRows("3");
+    QTRY_VERIFY_WITH_TIMEOUT(AllRowsReceived(Path("log.csv")), 60000);
+    QCOMPARE(follower.state(), QProcess::Running);
+    ::kill(pid_t(follower.processId()), SIGTERM);
+    QTRY_COMPARE_WITH_TIMEOUT(follower.state(), QProcess::NotRunning, 60000);
+    QCOMPARE(follower.exitCode(), 0);
+    QCOMPARE(m_subscriber->Readings(ReadingTopic).size(), 7);
+    QCOMPARE(RetainedStatus(), QByteArrayLiteral("offline"));
 }
 
 void TestPublish::refusedCommandLines_data() {
