@@ -375,6 +375,8 @@ void TestPublish::publishTakesARecordingAndFollowsIt() {
     follower.start(QStringLiteral(AMPELIO_CLI), publish + QStringList{"--follow"});
     QVERIFY(follower.waitForStarted(30000));
     QTRY_COMPARE_WITH_TIMEOUT(LastStatus(), QByteArrayLiteral("online"), 60000);
+    // Rows that come well after the follower has had the file's, as an instrument's would.
+    m_simulator->SetReplyDelayMs(300);
     logRows("3");
     QTRY_VERIFY_WITH_TIMEOUT(AllRowsReceived(Path("log.csv")), 60000);
     QCOMPARE(follower.state(), QProcess::Running);
