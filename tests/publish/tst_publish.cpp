@@ -56,7 +56,8 @@ private slots:
     void cutNetworkLosesNothing();
     void killedLoggerLosesNothing_data();
     void killedLoggerLosesNothing();
-    void wrongPasswordIsSaidAndLoggingGoesOn();
+    void brokerFailuresAreSaidOnceAndLoggingGoesOn_data();
+    void brokerFailuresAreSaidOnceAndLoggingGoesOn();
     void publishTakesARecordingAndFollowsIt();
     void refusedCommandLines_data();
     void refusedCommandLines();
@@ -332,25 +333,49 @@ void TestPublish::killedLoggerLosesNothing() {
     QCOMPARE(RetainedStatus(), QByteArrayLiteral("offline"));
 }
 
-void TestPublish::wrongPasswordIsSaidAndLoggingGoesOn() {
-    QVERIFY(StartBroker({false, User, Password}));
+void TestPublish::brokerFailuresAreSaidOnceAndLoggingGoesOn_data() {
+    QTest::addColumn<QString>("broker"); // what stands at the address the log is given
+    QTest::addColumn<QString>("said");
+    QTest::newRow("wrong password") << "wrong password"
+                                    << "not authorised";
+    QTest::newRow("refused") << "nothing listening"
+                             << "Connection refused";
+    QTest::newRow("unknown host") << "unknown host"
+                                  << "unknown host broker.invalid";
+    QTest::newRow("certificate not trusted") << "untrusted TLS"
+                                             << "TLS failed";
+}
+
+void TestPublish::brokerFailuresAreSaidOnceAndLoggingGoesOn() {
+    QFETCH(QString, broker);
+    QFETCH(QString, said);
+    const bool tls = broker == QLatin1String("untrusted TLS");
+    QVERIFY(StartBroker({tls, User, Password}));
     QFile file(Path("password"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not the password\n");
+    file.write(broker == QLatin1String("wrong password") ? "not the password\n"
+                                                         : Password.toUtf8() + '\n');
     file.close();
-    // Long enough for the connection to be tried again.
-    const ProcessRun run = RunToEnd(QStringLiteral(AMPELIO_CLI),
-                                    {"log", "--interval", "0.1", "--count", "40", "--csv",
-                                     Path("log.csv"), "--mqtt", Url(m_broker.LoggerPort()),
-                                     "--mqtt-user", User, "--mqtt-password-file", file.fileName()},
-                                    Environment());
+    QString url = Url(m_broker.LoggerPort(), tls);
+    if (broker == QLatin1String("nothing listening"))
+        url = Url(FreeLoopbackPort());
+    else if (broker == QLatin1String("unknown host"))
+        url = QStringLiteral("mqtt://broker.invalid/") + Prefix;
+    // Long enough for the connection to be tried again; the system's authorities do not know
+    // the test's.
+    const ProcessRun run =
+        RunToEnd(QStringLiteral(AMPELIO_CLI),
+                 {"log", "--interval", "0.1", "--count", "40", "--csv", Path("log.csv"), "--mqtt",
+                  url, "--mqtt-user", User, "--mqtt-password-file", file.fileName()},
+                 Environment());
     QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(Rows(Path("log.csv")).size(), 40);
     // Said once, whatever the attempts; the password is never shown.
-    QVERIFY2(run.err.count(QStringLiteral("not authorised")) == 1, qPrintable(run.err));
+    QVERIFY2(run.err.count(said) == 1, qPrintable(run.err));
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
     QVERIFY(!run.err.contains(QStringLiteral("not the password")));
-    QVERIFY(!run.out.contains(QStringLiteral("not the password")));
+    QVERIFY(!run.err.contains(Password));
     QVERIFY(m_subscriber->Readings(ReadingTopic).isEmpty());
 }
 
