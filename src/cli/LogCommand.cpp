@@ -32,7 +32,6 @@ constexpr auto RetryPause = std::chrono::seconds(1);
 // rest go with the next run.
 constexpr auto PublishGrace = std::chrono::seconds(10);
 
-
 Clock::duration Seconds(double seconds) {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
