@@ -20,7 +20,7 @@ QString JournalName(const QString &device) {
 
 QString JournalFolder() {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification takes absolute paths only.
+    // A relative XDG_STATE_HOME is to be ignored, as the XDG base directories say.
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     return state + QStringLiteral("/ampelio");
