@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -33,6 +34,10 @@ const QString Description = QStringLiteral(
     "  ports [DEVICE...]    the serial devices (stable by-id names first), or those named, and\n"
     "                       which of them the window or a serve holds; with --probe, which\n"
     "                       answer as a KV5270\n"
+    "  publish FILE...      with --mqtt: the recordings' rows on the broker as log --mqtt\n"
+    "                       publishes them, each file with its own FILE.published position,\n"
+    "                       until the broker has them all; with --follow, the last file's\n"
+    "                       rows as it grows, until SIGINT, SIGTERM or SIGHUP\n"
     "\n"
     "When a serve holds the device, read, send, state and identify go through it, between the\n"
     "readings of its series, with no new detection. When the Ampelio window runs and its port\n"
@@ -121,9 +126,50 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
                        "with its time in milliseconds since the start; control characters "
                        "escaped. For every command that opens the port."));
     parser.addOptions({quiet, trace});
+
+    // The broker's options.
+    const QCommandLineOption mqtt(
+        QStringLiteral("mqtt"),
+        QStringLiteral("log: also publish every reading to the MQTT broker at URL, "
+                       "mqtt://HOST[:PORT]/PREFIX or mqtts://HOST[:PORT]/PREFIX (TLS), QoS 1, "
+                       "on PREFIX/reading as the JSON object of --json with \"run\"; "
+                       "PREFIX/status is \"online\" or \"offline\", kept by the broker. "
+                       "Default PREFIX: ampelio/HOST/DEVICE. The CSV file is the outbox "
+                       "(without --csv, a journal of a file a day in $XDG_STATE_HOME/ampelio): "
+                       "rows the broker did not acknowledge go when it takes them again, also "
+                       "after a restart; FILE.published keeps how far it did."),
+        QStringLiteral("URL"));
+    const QCommandLineOption mqttCaFile(
+        QStringLiteral("mqtt-cafile"),
+        QStringLiteral("mqtts: the authority that signed the broker's certificate (PEM); "
+                       "default: the system's."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption mqttCert(QStringLiteral("mqtt-cert"),
+                                      QStringLiteral("mqtts: the client's certificate (PEM)."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption mqttKey(QStringLiteral("mqtt-key"),
+                                     QStringLiteral("mqtts: the client's key (PEM)."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption mqttUser(QStringLiteral("mqtt-user"),
+                                      QStringLiteral("The broker's user name."),
+                                      QStringLiteral("NAME"));
+    const QCommandLineOption mqttPasswordFile(
+        QStringLiteral("mqtt-password-file"),
+        QStringLiteral("The broker's password: the first line of FILE (else "
+                       "AMPELIO_MQTT_PASSWORD; never on the command line)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption follow(
+        QStringLiteral("follow"),
+        QStringLiteral("publish: go on with the last file's rows as it grows, until stopped."));
+    parser.addOption(follow);
+    const QList<const QCommandLineOption *> brokerOptions = {
+        &mqtt, &mqttCaFile, &mqttCert, &mqttKey, &mqttUser, &mqttPasswordFile};
+    for (const QCommandLineOption *option : brokerOptions)
+        parser.addOption(*option);
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("read, send CMD, state, identify, log, serve or ports [DEVICE...]."));
+        QStringLiteral("read, send CMD, state, identify, log, serve, ports [DEVICE...] or "
+                       "publish FILE...."));
 
     ParsedCommandLine parsed;
     const auto usage = [&parsed](const QString &error) {
@@ -155,7 +201,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         {QStringLiteral("identify"), CliOptions::Command::Identify},
         {QStringLiteral("log"), CliOptions::Command::Log},
         {QStringLiteral("serve"), CliOptions::Command::Serve},
-        {QStringLiteral("ports"), CliOptions::Command::Ports}};
+        {QStringLiteral("ports"), CliOptions::Command::Ports},
+        {QStringLiteral("publish"), CliOptions::Command::Publish}};
     const auto known = std::find_if(commands.cbegin(), commands.cend(),
                                     [&](const auto &command) { return command.first == name; });
     if (known == commands.cend())
@@ -173,6 +220,11 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     // ports: the devices to list, all of them when none is named.
     if (options.command == CliOptions::Command::Ports)
         options.devices = std::exchange(positional, {});
+    if (options.command == CliOptions::Command::Publish) {
+        if (positional.isEmpty())
+            return usage(QStringLiteral("publish takes the recordings to publish"));
+        options.publishFiles = std::exchange(positional, {});
+    }
     if (!positional.isEmpty())
         return usage(QStringLiteral("%1 takes no argument").arg(name));
 
@@ -197,16 +249,28 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
                                     "them only with --probe"));
 
     const bool logging = options.command == CliOptions::Command::Log;
+    const bool publishing = options.command == CliOptions::Command::Publish;
     if (options.json && (options.command == CliOptions::Command::Send ||
                          options.command == CliOptions::Command::Identify ||
-                         options.command == CliOptions::Command::Serve || ports))
+                         options.command == CliOptions::Command::Serve || ports ||
+                         options.command == CliOptions::Command::Publish))
         return usage(QStringLiteral("--json is for read, state and log"));
     for (const QCommandLineOption *logOption :
          {&interval, &count, &duration, &csv, &maximum, &minimum, &keepGoing}) {
         if (!logging && parser.isSet(*logOption))
             return usage(QStringLiteral("--%1 is for log").arg(logOption->names().constFirst()));
     }
-    if (!logging) {
+    for (const QCommandLineOption *brokerOption : brokerOptions) {
+        if (!logging && !publishing && parser.isSet(*brokerOption))
+            return usage(QStringLiteral("--%1 is for log and publish")
+                             .arg(brokerOption->names().constFirst()));
+    }
+    if (!publishing && parser.isSet(follow))
+        return usage(QStringLiteral("--follow is for publish"));
+    if (publishing && !parser.isSet(mqtt))
+        return usage(QStringLiteral("publish needs --mqtt"));
+    options.follow = parser.isSet(follow);
+    if (!logging && !publishing) {
         parsed.options = options;
         return parsed;
     }
@@ -250,6 +314,39 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     if (options.json && options.csvPath == QLatin1String("-"))
         return usage(QStringLiteral("--json and --csv - would both write standard output"));
     options.keepGoing = parser.isSet(keepGoing);
+
+    // The broker's options.
+    if (parser.isSet(mqtt)) {
+        BrokerSettings broker;
+        const QString refusal = ParseBrokerAddress(parser.value(mqtt), broker);
+        if (!refusal.isEmpty())
+            return usage(refusal);
+        for (const auto &[option, file] :
+             {std::pair{&mqttCaFile, &broker.caFile}, std::pair{&mqttCert, &broker.certFile},
+              std::pair{&mqttKey, &broker.keyFile}}) {
+            if (!parser.isSet(*option))
+                continue;
+            if (!broker.tls)
+                return usage(
+                    QStringLiteral("--%1 is for mqtts://").arg(option->names().constFirst()));
+            *file = parser.value(*option);
+            if (!QFileInfo(*file).isReadable())
+                return usage(QStringLiteral("--%1: %2 cannot be read")
+                                 .arg(option->names().constFirst(), *file));
+        }
+        if (broker.certFile.isEmpty() != broker.keyFile.isEmpty())
+            return usage(QStringLiteral("--mqtt-cert and --mqtt-key go together"));
+        if (parser.isSet(mqttUser))
+            broker.user = parser.value(mqttUser);
+        options.mqttPasswordFile = parser.value(mqttPasswordFile);
+        options.broker = broker;
+    } else {
+        for (const QCommandLineOption *option : brokerOptions) {
+            if (parser.isSet(*option))
+                return usage(
+                    QStringLiteral("--%1 is for --mqtt").arg(option->names().constFirst()));
+        }
+    }
     parsed.options = options;
     return parsed;
 }

@@ -2,13 +2,15 @@
 // is opened.
 #pragma once
 
+#include "publish/BrokerAddress.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 struct CliOptions {
-    enum class Command { Read, Send, State, Identify, Log, Serve, Ports };
+    enum class Command { Read, Send, State, Identify, Log, Serve, Ports, Publish };
 
     Command command = Command::Read;
     QString port = QStringLiteral("Com1");
@@ -28,6 +30,14 @@ struct CliOptions {
     // every command
     bool quiet = false; // standard error tells errors only
     bool trace = false; // and the bytes on the serial line
+
+    // log --mqtt: the broker the readings go to (none when empty); its password is read from
+    // mqttPasswordFile or AMPELIO_MQTT_PASSWORD when the log starts.
+    std::optional<BrokerSettings> broker;
+    QString mqttPasswordFile;
+    // publish: the recordings, and whether the last is followed as it grows.
+    QStringList publishFiles;
+    bool follow = false;
 };
 
 // What the arguments ask for: options to run, a text to print and end with (help, version), or

@@ -26,10 +26,12 @@ Console::Console() {
 }
 
 void Console::EnableStatusDisplay() {
+    const std::lock_guard lock(m_mutex);
     m_statusDisplay = !m_quiet && ::isatty(STDOUT_FILENO) == 1;
 }
 
 bool Console::Print(const QString &line) {
+    const std::lock_guard lock(m_mutex);
     EraseStatus();
     const QByteArray bytes = line.toUtf8() + '\n';
     const bool written = m_pipe ? Handed(m_pipe->Append(bytes)) : WriteAll(STDOUT_FILENO, bytes);
@@ -47,6 +49,7 @@ bool Console::Handed(PipeBacklog::Result result) {
 }
 
 void Console::Complain(const QString &text) {
+    const std::lock_guard lock(m_mutex);
     EraseStatus();
     WriteAll(STDERR_FILENO, "ampelio-cli: " + text.toUtf8() + '\n');
     DrawStatus();
@@ -62,18 +65,21 @@ void Console::EnableTrace() {
 }
 
 bool Console::Finish() {
+    const std::lock_guard lock(m_mutex);
     EraseStatus();
     m_status.clear();
     return !m_pipe || m_pipe->Waiting() == 0 || Handed(m_pipe->Drain());
 }
 
 void Console::ShowStatus(const QString &text) {
+    const std::lock_guard lock(m_mutex);
     m_status = text;
     EraseStatus();
     DrawStatus();
 }
 
 void Console::ClearStatus() {
+    const std::lock_guard lock(m_mutex);
     EraseStatus();
     m_status.clear();
 }

@@ -1,8 +1,9 @@
 // The command line's status sink and its output: the link's status
 // lines go to a one-line display when standard output is a terminal (nowhere otherwise), the
 // output's lines to standard output, complaints, progress and the line's trace to standard
-// error. Standard output that is a
-// pipe takes the lines as its reader comes for them, never holding the program up.
+// error. Standard output that is a pipe takes the lines as its reader comes for them, never
+// holding the program up. Any thread may use it (the broker's publisher complains from its
+// own).
 #pragma once
 
 #include "cli/LineTrace.h"
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class Console : public StatusSink {
 public:
@@ -46,6 +48,7 @@ private:
     void DrawStatus();
     void EraseStatus();
 
+    std::mutex m_mutex;
     bool m_statusDisplay = false;
     bool m_quiet = false;
     std::unique_ptr<LineTrace> m_trace;

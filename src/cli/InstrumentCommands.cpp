@@ -101,6 +101,7 @@ int RunInstrumentCommand(const CliOptions &options, Console &console, Prompts &p
     case CliOptions::Command::Log:
     case CliOptions::Command::Serve:
     case CliOptions::Command::Ports:
+    case CliOptions::Command::Publish:
         break;
     }
     return ExitBadUsage;

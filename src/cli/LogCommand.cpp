@@ -1,5 +1,6 @@
 #include "cli/LogCommand.h"
 
+#include "cli/BrokerPassword.h"
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
 #include "cli/CsvLog.h"
@@ -12,13 +13,18 @@
 #include "common/SeriesPacing.h"
 #include "common/ThresholdMark.h"
 #include "link/Reading.h"
+#include "publish/BrokerPublisher.h"
+#include "publish/Journal.h"
 #include "record/CsvText.h"
 #include "record/RecordingRows.h"
 #include "record/RunFacts.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -26,6 +32,9 @@ using Clock = std::chrono::steady_clock;
 
 // How often a lost port is tried again.
 constexpr auto RetryPause = std::chrono::seconds(1);
+// How long the end of a log waits for the broker to take the rows not yet acknowledged; the
+// rest go with the next run.
+constexpr auto PublishGrace = std::chrono::seconds(10);
 
 Clock::duration Seconds(double seconds) {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -57,6 +66,11 @@ private:
     QString ListLine(const QString &reading, qint64 slot, double elapsed);
     // The run's facts, beside a recording: the pace, count and thresholds it was given.
     RunFacts Facts() const;
+    // The broker's publisher, on the CSV file or else the journal as its outbox; false, with
+    // code, when the log cannot start.
+    bool StartPublishing(int &code);
+    // Opens the journal of today, resumed when it exists; false, with code, when it cannot be.
+    bool OpenJournal(int &code);
     // After a failure: the port opened again once the instrument answers. False when a stop
     // was requested or the duration ran out meanwhile.
     bool Reopen();
@@ -69,6 +83,11 @@ private:
     Console &m_console;
     DirectLink m_direct;
     CsvLog m_csv;
+    // The outbox of the broker's rows when the CSV output is no file of its own: a journal a
+    // day.
+    std::unique_ptr<CsvLog> m_journal;
+    QDate m_journalDay;
+    std::unique_ptr<BrokerPublisher> m_publisher;
     // Late slots are skipped.
     SeriesPacing m_pacing;
     // A resumed log's seconds go on from its first row.
@@ -110,6 +129,8 @@ bool Log::Prepare(int &code) {
             break;
         }
     }
+    if (m_options.broker && !StartPublishing(code))
+        return false;
     // Standard output holds the rows alone when programs read it.
     if (!m_options.json && m_options.csvPath != QLatin1String("-"))
         m_console.EnableStatusDisplay();
@@ -123,7 +144,10 @@ int Log::Run() {
         return code;
     const Clock::duration interval = Seconds(m_options.intervalSeconds);
     m_pacing = SeriesPacing(Clock::now(), interval, LateSlots::Skip);
-    m_startSeconds = m_csv.Resumed().SecondsAt(QDateTime::currentDateTime());
+    // The seconds go on in the file the rows are numbered in.
+    const RecordingResume &resumed =
+        m_journal && m_options.csvPath.isEmpty() ? m_journal->Resumed() : m_csv.Resumed();
+    m_startSeconds = resumed.SecondsAt(QDateTime::currentDateTime());
     qint64 slot = 0;
     for (;;) {
         const Clock::time_point due =
@@ -143,12 +167,31 @@ int Log::Run() {
         m_console.Complain(m_csv.ErrorString());
         code = ExitOutputFailed;
     }
+    if (m_journal && !m_journal->Finish() && code == ExitDone) {
+        m_console.Complain(m_journal->ErrorString());
+        code = ExitOutputFailed;
+    }
+    if (m_publisher) {
+        m_publisher->Finish(PublishGrace);
+        m_summary.SetPublished(m_publisher->Acknowledged());
+    }
     m_summary.SetMissed(m_skipped);
     m_console.Tell(m_summary.Text());
     return code;
 }
 
 bool Log::TakeReading(qint64 slot, int &code) {
+    // A new day's rows go to a new journal.
+    if (m_journal && QDate::currentDate() != m_journalDay) {
+        if (!m_journal->Finish()) {
+            m_console.Complain(m_journal->ErrorString());
+            code = ExitOutputFailed;
+            return false;
+        }
+        if (!OpenJournal(code))
+            return false;
+        m_publisher->Follow(JournalPath(m_direct.Device(), m_journalDay));
+    }
     QString reading;
     const int measured = m_direct.Measure(reading);
     const QDateTime now = QDateTime::currentDateTime();
@@ -221,6 +264,14 @@ bool Log::Write(RecordedReading &row, int &code) {
         code = ExitOutputFailed;
         return false;
     }
+    if (m_journal && !m_journal->Append(record, row.sequence, Facts())) {
+        m_console.Complain(m_journal->ErrorString());
+        code = ExitOutputFailed;
+        return false;
+    }
+    // The row is in its file: the publisher reads it from there.
+    if (m_publisher)
+        m_publisher->RowWritten();
     if (m_options.csvPath == QLatin1String("-"))
         return true;
     if (!m_console.Print(m_options.json ? JsonLogRow(row) : ReadableLogLine(row))) {
@@ -230,6 +281,52 @@ bool Log::Write(RecordedReading &row, int &code) {
         return false;
     }
     return true;
+}
+
+bool Log::StartPublishing(int &code) {
+    BrokerSettings broker = *m_options.broker;
+    if (broker.prefix.isEmpty())
+        broker.prefix = DefaultTopicPrefix(m_direct.Device());
+    if (!ReadBrokerPassword(m_options, m_console, broker.password)) {
+        code = ExitBadUsage;
+        return false;
+    }
+    QStringList outbox;
+    const QFileInfo csv(m_options.csvPath);
+    if (!m_options.csvPath.isEmpty() && m_options.csvPath != QLatin1String("-") && csv.isFile()) {
+        outbox << csv.absoluteFilePath();
+    } else {
+        if (!OpenJournal(code))
+            return false;
+        outbox = JournalBacklog(m_direct.Device(), m_journalDay, broker.Address());
+        outbox << JournalPath(m_direct.Device(), m_journalDay);
+    }
+    m_publisher = std::make_unique<BrokerPublisher>(
+        broker, [this](const QString &text) { m_console.Complain(text); });
+    m_publisher->Start(outbox);
+    return true;
+}
+
+bool Log::OpenJournal(int &code) {
+    m_journalDay = QDate::currentDate();
+    const QString path = JournalPath(m_direct.Device(), m_journalDay);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    m_journal = std::make_unique<CsvLog>();
+    switch (m_journal->Open(path, m_console)) {
+    case CsvLog::Opened::Ready:
+        // The journal is the file the rows are numbered in.
+        m_rows = RecordingRows(m_journal->Resumed());
+        return true;
+    case CsvLog::Opened::Stopped:
+        code = ExitDone;
+        return false;
+    case CsvLog::Opened::Refused:
+    case CsvLog::Opened::Failed:
+        break;
+    }
+    m_console.Complain(m_journal->ErrorString());
+    code = ExitOutputFailed;
+    return false;
 }
 
 bool Log::Reopen() {

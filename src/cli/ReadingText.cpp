@@ -1,23 +1,13 @@
 #include "cli/ReadingText.h"
 
 #include "link/Reading.h"
+#include "publish/ReadingJson.h"
 #include "record/CsvText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
-
 namespace {
-
-QJsonObject ReadingObject(const RecordedReading &reading) {
-    const bool number = reading.value && std::isfinite(*reading.value);
-    return {{QStringLiteral("time"), IsoTimeWithOffset(reading.time)},
-            {QStringLiteral("value"), number ? QJsonValue(*reading.value) : QJsonValue()},
-            {QStringLiteral("unit"), reading.unit},
-            {QStringLiteral("reading"), reading.reading},
-            {QStringLiteral("overload"), ReadingInterpreter::IsOverload(reading.reading)}};
-}
 
 QString Line(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -65,10 +55,8 @@ QString JsonReading(const RecordedReading &reading) {
 }
 
 QString JsonLogRow(const RecordedReading &row) {
-    QJsonObject object = ReadingObject(row);
-    object.insert(QStringLiteral("seq"), row.sequence);
-    object.insert(QStringLiteral("mark"), row.mark.trimmed());
-    return Line(object);
+    // The broker's message of the row is this object too.
+    return Line(LogRowObject(row));
 }
 
 QString ReadableState(const InstrumentCodes &codes) {

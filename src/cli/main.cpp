@@ -8,6 +8,7 @@
 #include "cli/LogCommand.h"
 #include "cli/PortsCommand.h"
 #include "cli/ServeCommand.h"
+#include "cli/PublishCommand.h"
 #include "cli/StopSignals.h"
 #include "common/DurableWrite.h"
 
@@ -54,6 +55,9 @@ int main(int argc, char *argv[]) {
     } else if (options.command == CliOptions::Command::Ports) {
         StopSignals::Unblock();
         code = RunPorts(options, console, prompts);
+    } else if (options.command == CliOptions::Command::Publish) {
+        StopSignals::CatchAsStopRequest();
+        code = RunPublish(options, console);
     } else {
         // A single exchange ends at once on a signal, as any short command does.
         StopSignals::Unblock();

@@ -1,0 +1,223 @@
+// The log's readings on a local mosquitto broker, with the simulated instrument (unpaced):
+//   - latency from a reading taken (its row's time) to its arrival at a subscriber, median and
+//     99th percentile, with the CSV file on this machine's disk and on a memory file system
+//     (/dev/shm): the difference is what the file's sync costs;
+//   - the drain rate of a backlog of 10,000 rows left in the CSV file by an outage;
+//   - the log's processor time per reading with and without --mqtt.
+//
+// Usage: bench-mqtt [readings for the latency] [backlog rows] [readings for the processor time]
+//        (defaults 400, 10000 and 2000)
+
+#include "BrokerFixture.h"
+#include "Kv5270Simulator.h"
+#include "record/CsvText.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+const QString Prefix = QStringLiteral("bench/mqtt");
+
+double Seconds(const timeval &time) {
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+// Runs the log to its end, the event loop going; its processor time, or -1 when it failed.
+double RunLog(const QStringList &arguments, QTextStream &err) {
+    QList<QByteArray> bytes = {AMPELIO_CLI};
+    for (const QString &argument : arguments)
+        bytes << argument.toLocal8Bit();
+    QList<char *> argv;
+    for (const QByteArray &argument : bytes)
+        argv << const_cast<char *>(argument.constData());
+    argv << nullptr;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, AMPELIO_CLI, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    // The subscriber's lines are taken meanwhile: its arrival times are when it got them.
+    pid_t ended = 0;
+    while (spawned == 0 && (ended = wait4(pid, &status, WNOHANG, &usage)) == 0)
+        QTest::qWait(2);
+    if (spawned != 0 || ended != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        err << "ampelio-cli " << arguments.join(QLatin1Char(' ')) << " failed\n";
+        return -1;
+    }
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// mosquitto_sub on the readings, each line the arrival time and the message.
+class Arrivals {
+public:
+    ~Arrivals() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool Start(int port) {
+        m_process.start(QStringLiteral("mosquitto_sub"),
+                        {"-h", "127.0.0.1", "-p", QString::number(port), "-q", "1", "-t",
+                         Prefix + QStringLiteral("/#"), "-F", "%U %t %p"});
+        const QString probe = Prefix + QStringLiteral("/probe");
+        return m_process.waitForStarted(30000) &&
+               QTest::qWaitFor(
+                   [&] {
+                       QProcess::execute(QStringLiteral("mosquitto_pub"),
+                                         {"-h", "127.0.0.1", "-p", QString::number(port), "-t",
+                                          probe, "-m", "probe"});
+                       Take();
+                       return m_probed;
+                   },
+                   60000);
+    }
+    // Waits until count readings arrived; their arrival times (s since the epoch) and messages.
+    bool WaitFor(qsizetype count) {
+        return QTest::qWaitFor([&] { return Take(), m_readings.size() >= count; }, 600000);
+    }
+    const QList<std::pair<double, QJsonObject>> &Readings() const { return m_readings; }
+    void Clear() { m_readings.clear(); }
+
+private:
+    void Take() {
+        m_pending += m_process.readAllStandardOutput();
+        qsizetype lf = 0;
+        while ((lf = m_pending.indexOf('\n')) >= 0) {
+            const QList<QByteArray> parts = m_pending.left(lf).split(' ');
+            m_pending.remove(0, lf + 1);
+            if (parts.size() < 3)
+                continue;
+            if (parts.at(1).endsWith("/probe"))
+                m_probed = true;
+            else if (parts.at(1).endsWith("/reading"))
+                m_readings.append({parts.at(0).toDouble(),
+                                   QJsonDocument::fromJson(parts.mid(2).join(' ')).object()});
+        }
+    }
+    QProcess m_process;
+    QByteArray m_pending;
+    bool m_probed = false;
+    QList<std::pair<double, QJsonObject>> m_readings;
+};
+
+double Percentile(QList<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(qsizetype(fraction * double(values.size() - 1)));
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const int latencyCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 400;
+    const int backlogRows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000;
+    const int cpuCount = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 2000;
+
+    QTemporaryDir folder;
+    BrokerFixture broker;
+    if (!broker.Start(folder.path(), {})) {
+        err << broker.ErrorString() << '\n';
+        return 1;
+    }
+    Kv5270Simulator simulator;
+    simulator.SetPacing(false);
+    if (!simulator.Start()) {
+        err << simulator.ErrorString() << '\n';
+        return 1;
+    }
+    Arrivals arrivals;
+    if (!arrivals.Start(broker.SubscriberPort())) {
+        err << "the subscriber did not start\n";
+        return 1;
+    }
+    const QString url =
+        QStringLiteral("mqtt://127.0.0.1:%1/%2").arg(broker.LoggerPort()).arg(Prefix);
+    const QStringList port = {"--port", simulator.TerminalPath(), "log"};
+
+    // Latency, the file on the disk and in memory.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/bench-mqtt-XXXXXX"));
+    for (const auto &[where, csv] :
+         {std::pair{QStringLiteral("disk"), folder.filePath(QStringLiteral("latency.csv"))},
+          std::pair{QStringLiteral("memory"), memory.filePath(QStringLiteral("latency.csv"))}}) {
+        arrivals.Clear();
+        if (RunLog(port + QStringList{"--interval", "0.02", "--count",
+                                      QString::number(latencyCount), "--csv", csv, "--mqtt", url},
+                   err) < 0 ||
+            !arrivals.WaitFor(latencyCount))
+            return 1;
+        QList<double> latencies;
+        for (const auto &[arrived, reading] : arrivals.Readings()) {
+            const QDateTime taken = QDateTime::fromString(
+                reading.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+            latencies << arrived * 1000.0 - double(taken.toMSecsSinceEpoch());
+        }
+        out << QStringLiteral("latency, CSV on %1: median %2 ms, p99 %3 ms (%4 readings)\n")
+                   .arg(where, -6)
+                   .arg(Percentile(latencies, 0.5), 0, 'f', 2)
+                   .arg(Percentile(latencies, 0.99), 0, 'f', 2)
+                   .arg(latencies.size())
+            << Qt::flush;
+    }
+
+    // A backlog left by an outage: rows in the file the broker has not had.
+    const QString backlog = folder.filePath(QStringLiteral("backlog.csv"));
+    QFile file(backlog);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(CsvRecord(ReadingColumns()));
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-backlogRows);
+    for (int k = 1; k <= backlogRows; ++k)
+        file.write(CsvRecord(ReadingFields(MakeRecordedReading(
+            QStringLiteral("1.2345 V"), QString::number(k), {}, true, k, start.addSecs(k)))));
+    file.close();
+    arrivals.Clear();
+    if (RunLog(port +
+                   QStringList{"--interval", "1", "--count", "2", "--csv", backlog, "--mqtt", url},
+               err) < 0 ||
+        !arrivals.WaitFor(backlogRows))
+        return 1;
+    const double drained =
+        arrivals.Readings().at(backlogRows - 1).first - arrivals.Readings().constFirst().first;
+    out << QStringLiteral("backlog of %1 rows drained in %2 s: %3 rows/s\n")
+               .arg(backlogRows)
+               .arg(drained, 0, 'f', 2)
+               .arg(double(backlogRows - 1) / drained, 0, 'f', 0)
+        << Qt::flush;
+
+    // Processor time per reading.
+    const double plain =
+        RunLog(port + QStringList{"--interval", "0", "--count", QString::number(cpuCount), "--csv",
+                                  folder.filePath(QStringLiteral("plain.csv"))},
+               err);
+    const double published =
+        RunLog(port + QStringList{"--interval", "0", "--count", QString::number(cpuCount), "--csv",
+                                  folder.filePath(QStringLiteral("published.csv")), "--mqtt", url},
+               err);
+    if (plain < 0 || published < 0)
+        return 1;
+    out << QStringLiteral("processor time a reading: %1 ms without --mqtt, %2 ms with it "
+                          "(%3 ms more)\n")
+               .arg(plain * 1000 / cpuCount, 0, 'f', 3)
+               .arg(published * 1000 / cpuCount, 0, 'f', 3)
+               .arg((published - plain) * 1000 / cpuCount, 0, 'f', 3);
+    return 0;
+}
