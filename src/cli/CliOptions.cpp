@@ -130,7 +130,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     // The broker's options.
     const QCommandLineOption mqtt(
         QStringLiteral("mqtt"),
-        QStringLiteral("log: also publish every reading to the MQTT broker at URL, "
+        QStringLiteral("log, publish: publish every reading to the MQTT broker at URL, "
                        "mqtt://HOST[:PORT]/PREFIX or mqtts://HOST[:PORT]/PREFIX (TLS), QoS 1, "
                        "on PREFIX/reading as the JSON object of --json with \"run\"; "
                        "PREFIX/status is \"online\" or \"offline\", kept by the broker. "
@@ -141,21 +141,24 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         QStringLiteral("URL"));
     const QCommandLineOption mqttCaFile(
         QStringLiteral("mqtt-cafile"),
-        QStringLiteral("mqtts: the authority that signed the broker's certificate (PEM); "
+        QStringLiteral("log, publish: with mqtts, the authority that signed the broker's "
+                       "certificate (PEM); "
                        "default: the system's."),
         QStringLiteral("FILE"));
-    const QCommandLineOption mqttCert(QStringLiteral("mqtt-cert"),
-                                      QStringLiteral("mqtts: the client's certificate (PEM)."),
-                                      QStringLiteral("FILE"));
-    const QCommandLineOption mqttKey(QStringLiteral("mqtt-key"),
-                                     QStringLiteral("mqtts: the client's key (PEM)."),
-                                     QStringLiteral("FILE"));
+    const QCommandLineOption mqttCert(
+        QStringLiteral("mqtt-cert"),
+        QStringLiteral("log, publish: with mqtts, the client's certificate (PEM)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption mqttKey(
+        QStringLiteral("mqtt-key"),
+        QStringLiteral("log, publish: with mqtts, the client's key (PEM)."),
+        QStringLiteral("FILE"));
     const QCommandLineOption mqttUser(QStringLiteral("mqtt-user"),
-                                      QStringLiteral("The broker's user name."),
+                                      QStringLiteral("log, publish: the broker's user name."),
                                       QStringLiteral("NAME"));
     const QCommandLineOption mqttPasswordFile(
         QStringLiteral("mqtt-password-file"),
-        QStringLiteral("The broker's password: the first line of FILE (else "
+        QStringLiteral("log, publish: the broker's password, the first line of FILE (else "
                        "AMPELIO_MQTT_PASSWORD; never on the command line)."),
         QStringLiteral("FILE"));
     const QCommandLineOption follow(

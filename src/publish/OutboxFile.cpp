@@ -72,7 +72,7 @@ std::optional<OutboxFile::Row> OutboxFile::Next() {
         Row row;
         if (ParseRecordingLine(line, true, row.reading) != RecordingLine::Reading)
             continue;
-        row.line = row.reading.listLine.toLongLong();
+        row.line = row.reading.sequence;
         row.end = m_cursor;
         return row;
     }

@@ -344,7 +344,8 @@ void TestCliRun::completion_data() {
                  .entryList())
             devices << glob.path() + QLatin1Char('/') + name;
     }
-    const QStringList commands = {"read", "send", "state", "identify", "log", "serve", "ports"};
+    const QStringList commands = {"read", "send",  "state", "identify",
+                                  "log",  "serve", "ports", "publish"};
     QTest::newRow("commands") << QStringList{""} << commands;
     QTest::newRow("a command begun") << QStringList{"s"} << QStringList{"send", "state", "serve"};
     QTest::newRow("log's options") << QStringList{"log", "--c"} << QStringList{"--count", "--csv"};

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -117,7 +118,7 @@ private:
             return false;
         const QString run = *runs.cbegin();
         for (const RecordedReading &row : rows) {
-            const QJsonObject reading = received.value({run, row.listLine.toLongLong()});
+            const QJsonObject reading = received.value({run, row.sequence});
             if (reading.isEmpty() || reading.value(QStringLiteral("reading")) != row.reading ||
                 reading.value(QStringLiteral("value")).toDouble() != row.value.value_or(0))
                 return false;
@@ -204,8 +205,12 @@ void TestPublish::readingsArriveAsTheLogPrintsThem() {
         RunToEnd(QStringLiteral(AMPELIO_CLI), QStringList{"log"} + arguments, environment);
     QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(run.exitCode, 0);
-    // Nothing to complain about: the broker took every reading.
-    QCOMPARE(run.err, QString());
+    // Nothing to complain about: the broker took every reading, as the summary says.
+    QVERIFY2(QRegularExpression(QStringLiteral("^ampelio-cli: 5 readings, 0 failed, 0 missed "
+                                               "slots, 5 published; V: [^\\n]*\\n$"))
+                 .match(run.err)
+                 .hasMatch(),
+             qPrintable(run.err));
     const QStringList printed = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(printed.size(), 5);
 
@@ -362,11 +367,12 @@ void TestPublish::brokerFailuresAreSaidOnceAndLoggingGoesOn() {
     else if (broker == QLatin1String("unknown host"))
         url = QStringLiteral("mqtt://broker.invalid/") + Prefix;
     // Long enough for the connection to be tried again; the system's authorities do not know
-    // the test's.
+    // the test's. Quiet: the broker's failure is an error, said all the same, and the summary
+    // is not.
     const ProcessRun run =
         RunToEnd(QStringLiteral(AMPELIO_CLI),
-                 {"log", "--interval", "0.1", "--count", "40", "--csv", Path("log.csv"), "--mqtt",
-                  url, "--mqtt-user", User, "--mqtt-password-file", file.fileName()},
+                 {"log", "--quiet", "--interval", "0.1", "--count", "40", "--csv", Path("log.csv"),
+                  "--mqtt", url, "--mqtt-user", User, "--mqtt-password-file", file.fileName()},
                  Environment());
     QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(run.exitCode, 0);
