@@ -7,8 +7,8 @@
 #include "cli/InstrumentCommands.h"
 #include "cli/LogCommand.h"
 #include "cli/PortsCommand.h"
-#include "cli/ServeCommand.h"
 #include "cli/PublishCommand.h"
+#include "cli/ServeCommand.h"
 #include "cli/StopSignals.h"
 #include "common/DurableWrite.h"
 
