@@ -1,6 +1,7 @@
 // The recorder through the real program and the simulated instrument: what a series writes,
 // a folder that cannot be written, a recording removed midway, a full disk, the list given back
 // after an abnormal end (the program killed midway included) and what ends that offer.
+#include "FileBytes.h"
 #include "FileSizeLimit.h"
 #include "OrdinaryUser.h"
 #include "PeakMemory.h"
@@ -35,11 +36,6 @@ const QString MayBeOfferedBack =
 
 QStringList RecordingNames(const QString &folder, const QString &pattern) {
     return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
-}
-
-QByteArray ReadAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

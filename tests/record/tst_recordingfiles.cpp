@@ -3,6 +3,7 @@
 // text kept whatever it holds, the run's facts beside the recording by ranges of rows; files of
 // the earlier columns still read by the plot, the recovery and the log's resume; a facts file
 // missing or damaged never costs a row.
+#include "FileBytes.h"
 #include "ProcessRun.h"
 #include "ProgramFixture.h"
 #include "record/CsvText.h"
@@ -22,16 +23,6 @@
 namespace {
 
 const QByteArray Header = "time,seconds,line,value,unit,reading,mark,list\r\n";
-
-QByteArray ReadAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QByteArray Sample(const QString &name) {
     return ReadAll(QStringLiteral(SOURCE_DIR "/tests/record/early/") + name);

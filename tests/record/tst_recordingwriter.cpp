@@ -2,6 +2,7 @@
 // where a recording found on the disk left off and how it is made whole before the next row
 // (files cut anywhere, the header included), and a file removed or replaced under its name
 // told apart from one still there, before a row would be lost in it.
+#include "FileBytes.h"
 #include "record/CsvText.h"
 #include "record/RecordingRows.h"
 #include "record/RecordingWriter.h"
@@ -23,16 +24,6 @@ const QByteArray Second =
 // Recordings made before: seven columns, the number (the log's) or the list's text (the
 // window's, after its "#" lines) in `line`.
 const QByteArray EarlyHeader = "time,seconds,line,value,unit,reading,mark\r\n";
-
-QByteArray ReadAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 RecordedReading Reading(const QString &line) {
     return MakeRecordedReading(QStringLiteral("2.5 V"), line, {}, true, 5,
