@@ -2,6 +2,7 @@
 
 #include "publish/OutboxFile.h"
 #include "publish/OutboxPosition.h"
+#include "record/RunFacts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,6 +49,7 @@ QStringList JournalBacklog(const QString &device, const QDate &today, const QStr
         } else if (day.daysTo(today) >= KeptDays) {
             QFile::remove(path);
             QFile::remove(PositionPath(path));
+            QFile::remove(FactsPath(path));
         }
     }
     return backlog;

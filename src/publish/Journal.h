@@ -12,5 +12,5 @@ QString JournalFolder();
 QString JournalPath(const QString &device, const QDate &day);
 // The device's journals of the days before today that still hold rows the broker has not
 // acknowledged, oldest first; the ones all acknowledged and 30 days old or more are removed,
-// with their positions.
+// with their positions and facts.
 QStringList JournalBacklog(const QString &device, const QDate &today, const QString &broker);
