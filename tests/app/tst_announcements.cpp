@@ -164,10 +164,13 @@ void TestAnnouncements::aFastSeriesIsHeardOncePerGapEndingOnItsLastReading() {
     F().simulator.QueueReadings({"1 V", "2 V", "6 V", "4 V", "3 V", "9 V", "2 V", "7 V"});
     // When each line came into the list.
     QList<std::chrono::steady_clock::time_point> listed;
+    // Ends the connections with the test, before the list they fill: the list's model still
+    // signals when the program is taken down after it.
+    const QObject watch;
     const QAbstractItemModel *list = F().Child<QListWidget>("ListMesures")->model();
-    connect(list, &QAbstractItemModel::rowsInserted, this,
+    connect(list, &QAbstractItemModel::rowsInserted, &watch,
             [&listed] { listed << std::chrono::steady_clock::now(); });
-    connect(list, &QAbstractItemModel::modelReset, this, [&listed] { listed.clear(); });
+    connect(list, &QAbstractItemModel::modelReset, &watch, [&listed] { listed.clear(); });
 
     OneShotFromTheKeyboard();
     QTRY_COMPARE_WITH_TIMEOUT(F().program->AcquisitionFlags().AcqRunning, qint16(0), 60000);
