@@ -251,7 +251,10 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         return usage(QStringLiteral("--trace is for commands that open the port: ports opens "
                                     "them only with --probe"));
 
-    const bool logging = options.command == CliOptions::Command::Log;
+    const bool serving = options.command == CliOptions::Command::Serve;
+    // serve logs as log does, with the same options, when it is given a pace.
+    options.serveLogs = serving && parser.isSet(interval);
+    const bool logging = options.command == CliOptions::Command::Log || options.serveLogs;
     const bool publishing = options.command == CliOptions::Command::Publish;
     if (options.json && (options.command == CliOptions::Command::Send ||
                          options.command == CliOptions::Command::Identify ||
@@ -261,12 +264,17 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     for (const QCommandLineOption *logOption :
          {&interval, &count, &duration, &csv, &maximum, &minimum, &keepGoing}) {
         if (!logging && parser.isSet(*logOption))
-            return usage(QStringLiteral("--%1 is for log").arg(logOption->names().constFirst()));
+            return usage(serving ? QStringLiteral("--%1 is for serve with --interval")
+                                       .arg(logOption->names().constFirst())
+                                 : QStringLiteral("--%1 is for log")
+                                       .arg(logOption->names().constFirst()));
     }
     for (const QCommandLineOption *brokerOption : brokerOptions) {
         if (!logging && !publishing && parser.isSet(*brokerOption))
-            return usage(QStringLiteral("--%1 is for log and publish")
-                             .arg(brokerOption->names().constFirst()));
+            return usage(serving ? QStringLiteral("--%1 is for serve with --interval")
+                                       .arg(brokerOption->names().constFirst())
+                                 : QStringLiteral("--%1 is for log and publish")
+                                       .arg(brokerOption->names().constFirst()));
     }
     if (!publishing && parser.isSet(follow))
         return usage(QStringLiteral("--follow is for publish"));
@@ -316,6 +324,13 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         return usage(QStringLiteral("--csv needs a file, or - for standard output"));
     if (options.json && options.csvPath == QLatin1String("-"))
         return usage(QStringLiteral("--json and --csv - would both write standard output"));
+    // serve's standard output is its bus name.
+    if (serving && options.csvPath == QLatin1String("-"))
+        return usage(QStringLiteral("serve writes its bus name on standard output: --csv needs "
+                                    "a file"));
+    // serve's pace leaves a lost link to the service, which detects the instrument again.
+    if (serving && parser.isSet(keepGoing))
+        return usage(QStringLiteral("--keep-going is for log"));
     options.keepGoing = parser.isSet(keepGoing);
 
     // The broker's options.
