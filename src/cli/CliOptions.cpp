@@ -87,16 +87,16 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
             "log, serve: time between readings, 0 for back to back. Default: 1 (second)."),
         QStringLiteral("S"));
     const QCommandLineOption count(QStringLiteral("count"),
-                                   QStringLiteral("log, serve --interval: stop after N readings."),
+                                   QStringLiteral("log, serve: stop after N readings."),
                                    QStringLiteral("N"));
     const QCommandLineOption duration(
         QStringLiteral("duration"),
-        QStringLiteral("log, serve --interval: stop after S: seconds, or with units (90m, "
+        QStringLiteral("log, serve: stop after S: seconds, or with units (90m, "
                        "8h, 1h30m, 2d)."),
         QStringLiteral("S"));
     const QCommandLineOption csv(
         QStringLiteral("csv"),
-        QStringLiteral("log, serve --interval: also write the readings to FILE in the "
+        QStringLiteral("log, serve: also write the readings to FILE in the "
                        "recordings' CSV format, each line on the disk before the next reading; "
                        "an existing file of that format is appended to, its numbering and "
                        "seconds going on; one writer at a time. \"-\" (log): CSV on standard "
@@ -104,12 +104,10 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
                        "waits for a reader and keeps up to a megabyte of rows for a slow one."),
         QStringLiteral("FILE"));
     const QCommandLineOption maximum(
-        QStringLiteral("max"),
-        QStringLiteral("log, serve --interval: mark readings at or above V with +."),
+        QStringLiteral("max"), QStringLiteral("log, serve: mark readings at or above V with +."),
         QStringLiteral("V"));
     const QCommandLineOption minimum(
-        QStringLiteral("min"),
-        QStringLiteral("log, serve --interval: mark readings at or below V with -."),
+        QStringLiteral("min"), QStringLiteral("log, serve: mark readings at or below V with -."),
         QStringLiteral("V"));
     const QCommandLineOption keepGoing(
         QStringLiteral("keep-going"),
@@ -137,7 +135,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     // The broker's options.
     const QCommandLineOption mqtt(
         QStringLiteral("mqtt"),
-        QStringLiteral("log, serve --interval, publish: publish every reading to the MQTT "
+        QStringLiteral("log, serve, publish: publish every reading to the MQTT "
                        "broker at URL, "
                        "mqtt://HOST[:PORT]/PREFIX or mqtts://HOST[:PORT]/PREFIX (TLS), QoS 1, "
                        "on PREFIX/reading as the JSON object of --json with \"run\"; "

@@ -5,6 +5,7 @@
 // detection (between a series' readings too), a lost link detected again, a clean end on a
 // termination request, the port list showing the held device, and serve's own log at a pace,
 // which a client's series replaces while it runs.
+#include "BrokerFixture.h"
 #include "Kv5270Simulator.h"
 #include "ProcessRun.h"
 #include "ShortReplyTimeout.h"
@@ -102,6 +103,7 @@ private slots:
     void logsAtItsPace_data();
     void logsAtItsPace();
     void clientSeriesReplacesThePace();
+    void publishesWhatItLogs();
 
 private:
     QProcessEnvironment Environment() const {
@@ -549,6 +551,34 @@ void TestServe::clientSeriesReplacesThePace() {
     const QString err = QString::fromUtf8(served.serve.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("ampelio-cli: %1 readings, 0 failed").arg(rows.size())),
              qPrintable(err));
+}
+
+void TestServe::publishesWhatItLogs() {
+    if (!BrokerFixture::Available())
+        QSKIP("the mosquitto broker and its clients are not installed (Debian: mosquitto, "
+              "mosquitto-clients)");
+    const QString prefix = QStringLiteral("bench/served");
+    BrokerFixture broker;
+    QVERIFY2(broker.Start(m_folder.path(), {}), qPrintable(broker.ErrorString()));
+    BrokerSubscriber subscriber;
+    QVERIFY(subscriber.Start(broker.SubscriberPort(), prefix));
+    const QString csv = m_folder.filePath(QStringLiteral("published.csv"));
+    const QString url =
+        QStringLiteral("mqtt://127.0.0.1:%1/%2").arg(broker.LoggerPort()).arg(prefix);
+    Served &served = StartServed({"--interval", "0", "--count", "3", "--csv", csv, "--mqtt", url});
+
+    QTRY_COMPARE_WITH_TIMEOUT(served.serve.state(), QProcess::NotRunning, WaitMs);
+    QCOMPARE(served.serve.exitCode(), 0);
+    const QList<RecordedReading> rows = FileReadings(csv);
+    QCOMPARE(rows.size(), 3);
+    // Every row on the broker, numbered as in the file; QoS 1 may bring one twice.
+    QTRY_VERIFY_WITH_TIMEOUT(subscriber.Readings(prefix + QStringLiteral("/reading")).size() >= 3,
+                             WaitMs);
+    QMap<qint64, double> received;
+    for (const QJsonObject &reading : subscriber.Readings(prefix + QStringLiteral("/reading")))
+        received.insert(reading.value(QStringLiteral("seq")).toInteger(),
+                        reading.value(QStringLiteral("value")).toDouble());
+    QCOMPARE(received, (QMap<qint64, double>{{1, 1.0}, {2, 2.0}, {3, 3.0}}));
 }
 
 QTEST_GUILESS_MAIN(TestServe)
