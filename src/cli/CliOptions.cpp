@@ -30,7 +30,9 @@ const QString Description = QStringLiteral(
     "  serve                holds the port and serves the instrument on the session bus until\n"
     "                       SIGINT, SIGTERM or SIGHUP: org.ampelio.Instrument1 and\n"
     "                       org.ampelio.Series1 on /org/ampelio/Ampelio, under the bus name\n"
-    "                       org.ampelio.Serve. and the device's path escaped (see the manual)\n"
+    "                       org.ampelio.Serve. and the device's path escaped (see the manual);\n"
+    "                       with --interval, it also logs as log does while it serves, a\n"
+    "                       client's series replacing the pace until it ends\n"
     "  ports [DEVICE...]    the serial devices (stable by-id names first), or those named, and\n"
     "                       which of them the window or a serve holds; with --probe, which\n"
     "                       answer as a KV5270\n"
@@ -52,7 +54,8 @@ const QString Description = QStringLiteral(
     "printed as it came; send: a reply beginning with \"ERR\"); 64 bad usage.\n"
     "\n"
     "serve ends with 0 when a signal ends it; at its start with 2 (the port did not open, or\n"
-    "a serve or the window holds it), 3, or 5 (no session bus). ports ends with 0, 5 or 64.");
+    "a serve or the window holds it), 3, or 5 (no session bus); with --interval, also as a\n"
+    "log ends. ports ends with 0, 5 or 64.");
 
 std::optional<double> Number(const QString &text) {
     // Scripts write numbers with a dot, whatever the user's locale.
@@ -80,30 +83,32 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
                                   QStringLiteral("read, state, log: one JSON object a line."));
     const QCommandLineOption interval(
         QStringLiteral("interval"),
-        QStringLiteral("log: time between readings, 0 for back to back. Default: 1 (second)."),
+        QStringLiteral(
+            "log, serve: time between readings, 0 for back to back. Default: 1 (second)."),
         QStringLiteral("S"));
     const QCommandLineOption count(QStringLiteral("count"),
-                                   QStringLiteral("log: stop after N readings."),
+                                   QStringLiteral("log, serve: stop after N readings."),
                                    QStringLiteral("N"));
-    const QCommandLineOption duration(QStringLiteral("duration"),
-                                      QStringLiteral("log: stop after S: seconds, or with "
-                                                     "units (90m, 8h, 1h30m, 2d)."),
-                                      QStringLiteral("S"));
+    const QCommandLineOption duration(
+        QStringLiteral("duration"),
+        QStringLiteral("log, serve: stop after S: seconds, or with units (90m, "
+                       "8h, 1h30m, 2d)."),
+        QStringLiteral("S"));
     const QCommandLineOption csv(
         QStringLiteral("csv"),
-        QStringLiteral("log: also write the readings to FILE in the recordings' CSV format, "
-                       "each line on the disk before the next reading; an existing file of "
-                       "that format is appended to, its numbering and seconds going on; one "
-                       "writer at a time. \"-\": CSV on standard output instead. A pipe gets "
-                       "the rows as its reader takes them: the log waits for a reader and keeps "
-                       "up to a megabyte of rows for a slow one."),
+        QStringLiteral("log, serve: also write the readings to FILE in the "
+                       "recordings' CSV format, each line on the disk before the next reading; "
+                       "an existing file of that format is appended to, its numbering and "
+                       "seconds going on; one writer at a time. \"-\" (log): CSV on standard "
+                       "output instead. A pipe gets the rows as its reader takes them: the log "
+                       "waits for a reader and keeps up to a megabyte of rows for a slow one."),
         QStringLiteral("FILE"));
-    const QCommandLineOption maximum(QStringLiteral("max"),
-                                     QStringLiteral("log: mark readings at or above V with +."),
-                                     QStringLiteral("V"));
-    const QCommandLineOption minimum(QStringLiteral("min"),
-                                     QStringLiteral("log: mark readings at or below V with -."),
-                                     QStringLiteral("V"));
+    const QCommandLineOption maximum(
+        QStringLiteral("max"), QStringLiteral("log, serve: mark readings at or above V with +."),
+        QStringLiteral("V"));
+    const QCommandLineOption minimum(
+        QStringLiteral("min"), QStringLiteral("log, serve: mark readings at or below V with -."),
+        QStringLiteral("V"));
     const QCommandLineOption keepGoing(
         QStringLiteral("keep-going"),
         QStringLiteral("log: after a failed reading, write it as a line with the error, open "
@@ -130,7 +135,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     // The broker's options.
     const QCommandLineOption mqtt(
         QStringLiteral("mqtt"),
-        QStringLiteral("log, publish: publish every reading to the MQTT broker at URL, "
+        QStringLiteral("log, serve, publish: publish every reading to the MQTT "
+                       "broker at URL, "
                        "mqtt://HOST[:PORT]/PREFIX or mqtts://HOST[:PORT]/PREFIX (TLS), QoS 1, "
                        "on PREFIX/reading as the JSON object of --json with \"run\"; "
                        "PREFIX/status is \"online\" or \"offline\", kept by the broker. "
@@ -251,7 +257,10 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         return usage(QStringLiteral("--trace is for commands that open the port: ports opens "
                                     "them only with --probe"));
 
-    const bool logging = options.command == CliOptions::Command::Log;
+    const bool serving = options.command == CliOptions::Command::Serve;
+    // serve logs as log does, with the same options, when it is given a pace.
+    options.serveLogs = serving && parser.isSet(interval);
+    const bool logging = options.command == CliOptions::Command::Log || options.serveLogs;
     const bool publishing = options.command == CliOptions::Command::Publish;
     if (options.json && (options.command == CliOptions::Command::Send ||
                          options.command == CliOptions::Command::Identify ||
@@ -261,12 +270,17 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     for (const QCommandLineOption *logOption :
          {&interval, &count, &duration, &csv, &maximum, &minimum, &keepGoing}) {
         if (!logging && parser.isSet(*logOption))
-            return usage(QStringLiteral("--%1 is for log").arg(logOption->names().constFirst()));
+            return usage(serving ? QStringLiteral("--%1 is for serve with --interval")
+                                       .arg(logOption->names().constFirst())
+                                 : QStringLiteral("--%1 is for log")
+                                       .arg(logOption->names().constFirst()));
     }
     for (const QCommandLineOption *brokerOption : brokerOptions) {
         if (!logging && !publishing && parser.isSet(*brokerOption))
-            return usage(QStringLiteral("--%1 is for log and publish")
-                             .arg(brokerOption->names().constFirst()));
+            return usage(serving ? QStringLiteral("--%1 is for serve with --interval")
+                                       .arg(brokerOption->names().constFirst())
+                                 : QStringLiteral("--%1 is for log and publish")
+                                       .arg(brokerOption->names().constFirst()));
     }
     if (!publishing && parser.isSet(follow))
         return usage(QStringLiteral("--follow is for publish"));
@@ -316,6 +330,13 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         return usage(QStringLiteral("--csv needs a file, or - for standard output"));
     if (options.json && options.csvPath == QLatin1String("-"))
         return usage(QStringLiteral("--json and --csv - would both write standard output"));
+    // serve's standard output is its bus name.
+    if (serving && options.csvPath == QLatin1String("-"))
+        return usage(QStringLiteral("serve writes its bus name on standard output: --csv needs "
+                                    "a file"));
+    // serve's pace leaves a lost link to the service, which detects the instrument again.
+    if (serving && parser.isSet(keepGoing))
+        return usage(QStringLiteral("--keep-going is for log"));
     options.keepGoing = parser.isSet(keepGoing);
 
     // The broker's options.

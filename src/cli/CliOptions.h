@@ -18,6 +18,8 @@ struct CliOptions {
     bool json = false;
     // log
     double intervalSeconds = 1.0;
+    // serve: logs at the interval while it serves.
+    bool serveLogs = false;
     std::optional<qint64> count;
     std::optional<double> durationSeconds;
     QString csvPath; // "-" for standard output; empty for none

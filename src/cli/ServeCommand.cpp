@@ -4,6 +4,7 @@
 #include "cli/Console.h"
 #include "cli/HeldInstrument.h"
 #include "cli/RunSummary.h"
+#include "cli/ServeLog.h"
 #include "cli/ServeSeries.h"
 #include "cli/StopSignals.h"
 #include "cli/WindowLink.h"
@@ -14,6 +15,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+
+#include <memory>
 
 namespace {
 
@@ -90,14 +93,27 @@ int RunServe(const CliOptions &options, Console &console, Prompts &prompts) {
     console.Tell(QStringLiteral("serving %1 (%2) on the session bus as %3")
                      .arg(options.port, direct.Device(), name));
 
+    // With a pace, serve logs as log does, and ends as a log ends.
+    std::unique_ptr<ServeLog> log;
+    if (options.serveLogs) {
+        log = std::make_unique<ServeLog>(options, console, instrument, series);
+        QObject::connect(log.get(), &ServeLog::Ended, qApp, &QCoreApplication::exit);
+        if (int code = ExitDone; !log->Start(code)) {
+            instrument.Close();
+            return code;
+        }
+    }
+
     // A request that came while the port was being opened waits in the blocked signals.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::Received, qApp, &QCoreApplication::quit);
     StopSignals::Unblock();
-    QCoreApplication::exec();
+    int code = QCoreApplication::exec();
 
     // The clients hear of the series' end, and find the port free, before the name goes.
     series.Stop();
+    if (log)
+        code = log->Finish(code);
     instrument.Close();
-    return ExitDone;
+    return code;
 }

@@ -261,6 +261,18 @@ void TestCli::failures_data() {
     QTest::newRow("JSON and CSV on standard output")
         << Setup::None << QStringList{"log", "--json", "--csv", "-"} << 64
         << QStringList{"would both write standard output"} << QStringList();
+    QTest::newRow("serve, a log option without a pace")
+        << Setup::None << QStringList{"serve", "--csv", "<folder>/served.csv"} << 64
+        << QStringList{"--csv is for serve with --interval"} << QStringList();
+    QTest::newRow("serve, a broker without a pace")
+        << Setup::None << QStringList{"serve", "--mqtt", "mqtt://localhost/bench"} << 64
+        << QStringList{"--mqtt is for serve with --interval"} << QStringList();
+    QTest::newRow("serve, CSV on standard output")
+        << Setup::None << QStringList{"serve", "--interval", "1", "--csv", "-"} << 64
+        << QStringList{"serve writes its bus name on standard output"} << QStringList();
+    QTest::newRow("serve, keep going")
+        << Setup::None << QStringList{"serve", "--interval", "1", "--keep-going"} << 64
+        << QStringList{"--keep-going is for log"} << QStringList();
 }
 
 void TestCli::failures() {

@@ -349,6 +349,8 @@ void TestCliRun::completion_data() {
     QTest::newRow("commands") << QStringList{""} << commands;
     QTest::newRow("a command begun") << QStringList{"s"} << QStringList{"send", "state", "serve"};
     QTest::newRow("log's options") << QStringList{"log", "--c"} << QStringList{"--count", "--csv"};
+    QTest::newRow("serve's log options")
+        << QStringList{"serve", "--c"} << QStringList{"--count", "--csv"};
     QTest::newRow("read's options")
         << QStringList{"read", "--"}
         << QStringList{"--help", "--version", "--port", "--json", "--quiet", "--trace"};

@@ -3,12 +3,15 @@
 // (Started, Reading for each reading, Ended, Running), two services on two instruments at once
 // under their own names, the command line's exchanges going through the service with no new
 // detection (between a series' readings too), a lost link detected again, a clean end on a
-// termination request, and the port list showing the held device.
+// termination request, the port list showing the held device, and serve's own log at a pace,
+// which a client's series replaces while it runs.
+#include "BrokerFixture.h"
 #include "Kv5270Simulator.h"
 #include "ProcessRun.h"
 #include "ShortReplyTimeout.h"
 #include "dde/ServeBusName.h"
 #include "link/RS232.h"
+#include "record/CsvText.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -50,6 +53,24 @@ struct Served {
     }
 };
 
+// The readings of a recording, as its file holds them now.
+QList<RecordedReading> FileReadings(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? ParseReadings(file.readAll(), true)
+                                          : QList<RecordedReading>();
+}
+
+// What the service told its clients, in the order it told it: "reading", "started", "ended".
+class BusEvents : public QObject {
+    Q_OBJECT
+public:
+    QStringList events;
+public slots:
+    void Reading() { events << QStringLiteral("reading"); }
+    void Started() { events << QStringLiteral("started"); }
+    void Ended() { events << QStringLiteral("ended"); }
+};
+
 bool Registered(const QString &name) {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
 }
@@ -79,6 +100,10 @@ private slots:
     void portsShowsTheHeldDevice_data();
     void portsShowsTheHeldDevice();
     void secondServeOfADeviceIsRefused();
+    void logsAtItsPace_data();
+    void logsAtItsPace();
+    void clientSeriesReplacesThePace();
+    void publishesWhatItLogs();
 
 private:
     QProcessEnvironment Environment() const {
@@ -88,8 +113,11 @@ private:
         return environment;
     }
     // A simulator and a serve of its terminal, once the service has its name.
-    Served &StartServed(const QProcessEnvironment &environment);
-    Served &StartServed() { return StartServed(Environment()); }
+    Served &StartServed(const QProcessEnvironment &environment,
+                        const QStringList &options = {});
+    Served &StartServed(const QStringList &options = {}) {
+        return StartServed(Environment(), options);
+    }
     ProcessRun Cli(const QStringList &arguments) {
         return RunToEnd(QStringLiteral(AMPELIO_CLI), arguments, Environment());
     }
@@ -98,18 +126,28 @@ private:
     std::vector<std::unique_ptr<Served>> m_served;
 };
 
-Served &TestServe::StartServed(const QProcessEnvironment &environment) {
+Served &TestServe::StartServed(const QProcessEnvironment &environment,
+                               const QStringList &options) {
     auto served = std::make_unique<Served>();
     served->simulator.SetPacing(false);
+    // A log's rows tell by their values that none was lost or taken twice.
+    served->simulator.SetCountingReadings(!options.isEmpty());
     if (!served->simulator.Start())
         qFatal("the simulator does not start: %s", qPrintable(served->simulator.ErrorString()));
     served->name = ServeBusName::ForDevice(served->simulator.TerminalPath());
     served->serve.setProcessEnvironment(environment);
     served->serve.start(QStringLiteral(AMPELIO_CLI),
-                        {"--port", served->simulator.TerminalPath(), "serve"});
+                        QStringList{"--port", served->simulator.TerminalPath(), "serve"} +
+                            options);
     m_served.push_back(std::move(served));
     Served &started = *m_served.back();
-    if (!QTest::qWaitFor([&] { return Registered(started.name); }, WaitMs))
+    // A serve that logs a count may have ended already.
+    if (!QTest::qWaitFor(
+            [&] {
+                return Registered(started.name) ||
+                       (!options.isEmpty() && started.serve.state() == QProcess::NotRunning);
+            },
+            WaitMs))
         qWarning("serve did not take its name: %s",
                  started.serve.readAllStandardError().constData());
     return started;
@@ -434,6 +472,113 @@ void TestServe::secondServeOfADeviceIsRefused() {
              qPrintable(run.err));
     QCOMPARE(served.Received(), QStringList{"I?"});
     QFile::remove(link);
+}
+
+void TestServe::logsAtItsPace_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("marks"); // of the rows 1, 2, 3
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("count") << QStringList{"--interval", "0.05", "--count", "3"}
+                           << QStringList{"", "", ""}
+                           << QStringLiteral("3 readings, 0 failed, \\d+ missed slots?; V: minimum "
+                                             "1, maximum 3, mean 2\n");
+    QTest::newRow("back to back, marked")
+        << QStringList{"--interval", "0", "--count", "3", "--max", "2.5", "--min", "1"}
+        << QStringList{" -", "", " +"}
+        << QStringLiteral("3 readings, 0 failed, 0 missed slots; V: minimum 1, maximum 3, "
+                          "mean 2\n");
+}
+
+void TestServe::logsAtItsPace() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, marks);
+    QFETCH(QString, summary);
+    const QString csv = m_folder.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".csv");
+    Served &served = StartServed(options + QStringList{"--csv", csv});
+
+    // The count reached, serve ends as a log ends.
+    QTRY_COMPARE_WITH_TIMEOUT(served.serve.state(), QProcess::NotRunning, WaitMs);
+    const QString err = QString::fromUtf8(served.serve.readAllStandardError());
+    QCOMPARE(served.serve.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(served.serve.exitCode() == 0, qPrintable(err));
+    const QList<RecordedReading> rows = FileReadings(csv);
+    QCOMPARE(rows.size(), 3);
+    for (int n = 1; n <= 3; ++n) {
+        QCOMPARE(rows.at(n - 1).sequence, qint64(n));
+        QCOMPARE(rows.at(n - 1).value, std::optional<double>(n));
+        QCOMPARE(rows.at(n - 1).mark, marks.at(n - 1));
+    }
+    QVERIFY2(QRegularExpression(QStringLiteral("ampelio-cli: ") + summary).match(err).hasMatch(),
+             qPrintable(err));
+}
+
+void TestServe::clientSeriesReplacesThePace() {
+    const QString csv = m_folder.filePath(QStringLiteral("served.csv"));
+    Served &served = StartServed({"--interval", "0.1", "--csv", csv});
+    BusEvents bus;
+    QDBusConnection connection = QDBusConnection::sessionBus();
+    QVERIFY(connection.connect(served.name, ObjectPath, Instrument, QStringLiteral("Reading"),
+                               &bus, SLOT(Reading())));
+    QVERIFY(connection.connect(served.name, ObjectPath, Series, QStringLiteral("Started"), &bus,
+                               SLOT(Started())));
+    QVERIFY(connection.connect(served.name, ObjectPath, Series, QStringLiteral("Ended"), &bus,
+                               SLOT(Ended())));
+    // The pace's readings go out as the Reading signal too.
+    QTRY_VERIFY_WITH_TIMEOUT(bus.events.count(QStringLiteral("reading")) >= 2, WaitMs);
+
+    // A slower series than the pace: a pace that went on would put its readings between.
+    const auto series = served.Client(Series);
+    QCOMPARE(series->call(QStringLiteral("Start"), 0.3, 3u).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(bus.events.contains(QStringLiteral("ended")), WaitMs);
+    // Then the pace goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(bus.events.size() - bus.events.indexOf(QStringLiteral("ended")) > 2,
+                             WaitMs);
+    const qsizetype begun = bus.events.indexOf(QStringLiteral("started"));
+    QCOMPARE(bus.events.mid(begun, 5), (QStringList{"started", "reading", "reading", "reading",
+                                                     "ended"}));
+
+    served.serve.terminate();
+    QVERIFY(served.serve.waitForFinished(WaitMs));
+    QCOMPARE(served.serve.exitCode(), 0);
+    // Every reading in the same file, the series' among the pace's, numbered on.
+    const QList<RecordedReading> rows = FileReadings(csv);
+    QVERIFY(rows.size() >= bus.events.count(QStringLiteral("reading")));
+    for (qsizetype n = 1; n <= rows.size(); ++n) {
+        QCOMPARE(rows.at(n - 1).sequence, qint64(n));
+        QCOMPARE(rows.at(n - 1).value, std::optional<double>(double(n)));
+    }
+    const QString err = QString::fromUtf8(served.serve.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("ampelio-cli: %1 readings, 0 failed").arg(rows.size())),
+             qPrintable(err));
+}
+
+void TestServe::publishesWhatItLogs() {
+    if (!BrokerFixture::Available())
+        QSKIP("the mosquitto broker and its clients are not installed (Debian: mosquitto, "
+              "mosquitto-clients)");
+    const QString prefix = QStringLiteral("bench/served");
+    BrokerFixture broker;
+    QVERIFY2(broker.Start(m_folder.path(), {}), qPrintable(broker.ErrorString()));
+    BrokerSubscriber subscriber;
+    QVERIFY(subscriber.Start(broker.SubscriberPort(), prefix));
+    const QString csv = m_folder.filePath(QStringLiteral("published.csv"));
+    const QString url =
+        QStringLiteral("mqtt://127.0.0.1:%1/%2").arg(broker.LoggerPort()).arg(prefix);
+    Served &served = StartServed({"--interval", "0", "--count", "3", "--csv", csv, "--mqtt", url});
+
+    QTRY_COMPARE_WITH_TIMEOUT(served.serve.state(), QProcess::NotRunning, WaitMs);
+    QCOMPARE(served.serve.exitCode(), 0);
+    const QList<RecordedReading> rows = FileReadings(csv);
+    QCOMPARE(rows.size(), 3);
+    // Every row on the broker, numbered as in the file; QoS 1 may bring one twice.
+    QTRY_VERIFY_WITH_TIMEOUT(subscriber.Readings(prefix + QStringLiteral("/reading")).size() >= 3,
+                             WaitMs);
+    QMap<qint64, double> received;
+    for (const QJsonObject &reading : subscriber.Readings(prefix + QStringLiteral("/reading")))
+        received.insert(reading.value(QStringLiteral("seq")).toInteger(),
+                        reading.value(QStringLiteral("value")).toDouble());
+    QCOMPARE(received, (QMap<qint64, double>{{1, 1.0}, {2, 2.0}, {3, 3.0}}));
 }
 
 QTEST_GUILESS_MAIN(TestServe)
