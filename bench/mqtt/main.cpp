@@ -9,6 +9,7 @@
 //        (defaults 400, 10000 and 2000)
 
 #include "BrokerFixture.h"
+#include "CliRun.h"
 #include "Kv5270Simulator.h"
 #include "record/CsvText.h"
 
@@ -21,48 +22,20 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
 const QString Prefix = QStringLiteral("bench/mqtt");
 
-double Seconds(const timeval &time) {
-    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
-}
-
-// Runs the log to its end, the event loop going; its processor time, or -1 when it failed.
+// Runs the log to its end, the subscriber's lines taken meanwhile; its processor time, or -1 when
+// it failed.
 double RunLog(const QStringList &arguments, QTextStream &err) {
-    QList<QByteArray> bytes = {AMPELIO_CLI};
-    for (const QString &argument : arguments)
-        bytes << argument.toLocal8Bit();
-    QList<char *> argv;
-    for (const QByteArray &argument : bytes)
-        argv << const_cast<char *>(argument.constData());
-    argv << nullptr;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, AMPELIO_CLI, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    // The subscriber's lines are taken meanwhile: its arrival times are when it got them.
-    pid_t ended = 0;
-    while (spawned == 0 && (ended = wait4(pid, &status, WNOHANG, &usage)) == 0)
-        QTest::qWait(2);
-    if (spawned != 0 || ended != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const CliRun run = RunCli(arguments);
+    if (!run.succeeded) {
         err << "ampelio-cli " << arguments.join(QLatin1Char(' ')) << " failed\n";
         return -1;
     }
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    return run.processorSeconds;
 }
 
 // mosquitto_sub on the readings, each line the arrival time and the message.
