@@ -20,7 +20,8 @@ double Seconds(const timeval &time) {
     return double(time.tv_sec) + double(time.tv_usec) / 1e6;
 }
 
-// Until the process has ended: its descriptor becomes readable then.
+// Runs this thread's event loop until the process has ended, when its descriptor becomes
+// readable; without such a descriptor (a kernel before 5.3) the wait that follows blocks instead.
 void LoopUntilEnded(pid_t pid) {
     // The system call itself: the C library's wrapper lacks C linkage in some versions.
     const int ended = int(syscall(SYS_pidfd_open, pid, 0));
@@ -30,6 +31,7 @@ void LoopUntilEnded(pid_t pid) {
     QSocketNotifier notifier(ended, QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
     loop.exec();
+    notifier.setEnabled(false);
     ::close(ended);
 }
 
