@@ -8,6 +8,7 @@
 //
 // Usage: bench-cli [readings back to back] [readings 0.2 s apart]   (defaults 300 and 300)
 
+#include "CliRun.h"
 #include "Kv5270Simulator.h"
 
 #include <QCoreApplication>
@@ -18,13 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -36,10 +30,6 @@ struct Run {
     QList<Clock::time_point> readingTimes; // "S?" at the instrument
     double replyBytes = 0;                 // mean reply length, DC1 included
 };
-
-double Seconds(const timeval &time) {
-    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
-}
 
 // Runs the command line to its end with the simulator on a fresh terminal; its processor time
 // from the kernel's own accounting.
@@ -55,38 +45,17 @@ Run LogRun(const QString &interval, int count, QTextStream &err) {
     }
     QTemporaryDir folder;
     const QString csv = folder.filePath(QStringLiteral("log.csv"));
-    const QList<QByteArray> arguments = {AMPELIO_CLI,
-                                         "--port",
-                                         simulator.TerminalPath().toLocal8Bit(),
-                                         "log",
-                                         "--interval",
-                                         interval.toLatin1(),
-                                         "--count",
-                                         QByteArray::number(count),
-                                         "--csv",
-                                         csv.toLocal8Bit()};
-    QList<char *> argv;
-    for (const QByteArray &argument : arguments)
-        argv << const_cast<char *>(argument.constData());
-    argv << nullptr;
-    // Its readable lines are not the bench's.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, AMPELIO_CLI, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const CliRun log = RunCli({"--port", simulator.TerminalPath(), "log", "--interval", interval,
+                               "--count", QString::number(count), "--csv", csv});
+    if (!log.started) {
         err << "cannot start " << AMPELIO_CLI << '\n';
         return run;
     }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!log.succeeded) {
         err << "ampelio-cli log --interval " << interval << " failed\n";
         return run;
     }
-    run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    run.cpuSeconds = log.processorSeconds;
     for (const ReceivedCommand &command : simulator.Commands()) {
         if (command.line == "S?")
             run.readingTimes << command.time;

@@ -9,6 +9,7 @@
 // Usage: dbus-run-session -- bench-serve [readings]   (default 200)
 
 #include "Kv5270Simulator.h"
+#include "Silent.h"
 #include "link/PortSystem.h"
 #include "link/Protocol.h"
 
@@ -26,22 +27,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Statuses and prompts of the serial layer go nowhere.
-class Silent : public StatusSink, public Prompts {
-public:
-    void ShowStatus(const QString &) override {}
-    void ClearStatus() override {}
-    PromptAnswer MessageBox(PromptIcon, PromptButtons, const QString &, const QString &) override {
-        return PromptAnswer::Ok;
-    }
-    QString InputBox(const QString &, const QString &, const QString &) override { return {}; }
-    int ShowModal(QDialog &) override { return 0; }
-    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    void ShowWaitPointer() override {}
-    void RestorePointer() override {}
-};
 
 // Milliseconds per reading, sorted; empty when a reading failed.
 QList<double> Timed(int readings, const std::function<bool()> &reading) {

@@ -4,6 +4,7 @@
 // reply time-out burns while it waits; and how long the connection doctor takes to name the
 // holder of a busy port, which means looking through every process's descriptors.
 #include "Kv5270Simulator.h"
+#include "Silent.h"
 #include "link/ConnectionDoctor.h"
 #include "link/Protocol.h"
 #include "link/RS232.h"
@@ -22,26 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int Transactions = 50;
-
-// No status area and nobody to answer: the transactions alone.
-class NoStatus : public StatusSink {
-public:
-    void ShowStatus(const QString &) override {}
-    void ClearStatus() override {}
-};
-
-class NoPrompts : public Prompts {
-public:
-    PromptAnswer MessageBox(PromptIcon, PromptButtons, const QString &, const QString &) override {
-        return PromptAnswer::Ok;
-    }
-    QString InputBox(const QString &, const QString &, const QString &) override { return {}; }
-    int ShowModal(QDialog &) override { return 0; }
-    QString SaveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    void ShowWaitPointer() override {}
-    void RestorePointer() override {}
-};
 
 double ProcessCpuMs() {
     timespec now{};
@@ -64,10 +45,10 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     std::printf("simulator on %s, 4800 baud pacing\n", qPrintable(simulator.TerminalPath()));
-    NoStatus status;
-    NoPrompts prompts;
+    // No status area and nobody to answer: the transactions alone.
+    Silent silent;
     DdeState dde;
-    Protocol protocol(serial, status, prompts, dde);
+    Protocol protocol(serial, silent, silent, dde);
 
     const QString command = QStringLiteral("S?");
     QList<double> ratios;

@@ -9,6 +9,7 @@
 //        (defaults 400, 10000 and 2000)
 
 #include "BrokerFixture.h"
+#include "CliRun.h"
 #include "Kv5270Simulator.h"
 #include "record/CsvText.h"
 
@@ -21,101 +22,28 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
 const QString Prefix = QStringLiteral("bench/mqtt");
+const QString ReadingTopic = Prefix + QStringLiteral("/reading");
 
-double Seconds(const timeval &time) {
-    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
-}
-
-// Runs the log to its end, the event loop going; its processor time, or -1 when it failed.
+// Runs the log to its end, the subscriber's lines taken meanwhile; its processor time, or -1 when
+// it failed.
 double RunLog(const QStringList &arguments, QTextStream &err) {
-    QList<QByteArray> bytes = {AMPELIO_CLI};
-    for (const QString &argument : arguments)
-        bytes << argument.toLocal8Bit();
-    QList<char *> argv;
-    for (const QByteArray &argument : bytes)
-        argv << const_cast<char *>(argument.constData());
-    argv << nullptr;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, AMPELIO_CLI, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    // The subscriber's lines are taken meanwhile: its arrival times are when it got them.
-    pid_t ended = 0;
-    while (spawned == 0 && (ended = wait4(pid, &status, WNOHANG, &usage)) == 0)
-        QTest::qWait(2);
-    if (spawned != 0 || ended != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const CliRun run = RunCli(arguments);
+    if (!run.succeeded) {
         err << "ampelio-cli " << arguments.join(QLatin1Char(' ')) << " failed\n";
         return -1;
     }
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    return run.processorSeconds;
 }
 
-// mosquitto_sub on the readings, each line the arrival time and the message.
-class Arrivals {
-public:
-    ~Arrivals() {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool Start(int port) {
-        m_process.start(QStringLiteral("mosquitto_sub"),
-                        {"-h", "127.0.0.1", "-p", QString::number(port), "-q", "1", "-t",
-                         Prefix + QStringLiteral("/#"), "-F", "%U %t %p"});
-        const QString probe = Prefix + QStringLiteral("/probe");
-        return m_process.waitForStarted(30000) &&
-               QTest::qWaitFor(
-                   [&] {
-                       QProcess::execute(QStringLiteral("mosquitto_pub"),
-                                         {"-h", "127.0.0.1", "-p", QString::number(port), "-t",
-                                          probe, "-m", "probe"});
-                       Take();
-                       return m_probed;
-                   },
-                   60000);
-    }
-    // Waits until count readings arrived; their arrival times (s since the epoch) and messages.
-    bool WaitFor(qsizetype count) {
-        return QTest::qWaitFor([&] { return Take(), m_readings.size() >= count; }, 600000);
-    }
-    const QList<std::pair<double, QJsonObject>> &Readings() const { return m_readings; }
-    void Clear() { m_readings.clear(); }
-
-private:
-    void Take() {
-        m_pending += m_process.readAllStandardOutput();
-        qsizetype lf = 0;
-        while ((lf = m_pending.indexOf('\n')) >= 0) {
-            const QList<QByteArray> parts = m_pending.left(lf).split(' ');
-            m_pending.remove(0, lf + 1);
-            if (parts.size() < 3)
-                continue;
-            if (parts.at(1).endsWith("/probe"))
-                m_probed = true;
-            else if (parts.at(1).endsWith("/reading"))
-                m_readings.append({parts.at(0).toDouble(),
-                                   QJsonDocument::fromJson(parts.mid(2).join(' ')).object()});
-        }
-    }
-    QProcess m_process;
-    QByteArray m_pending;
-    bool m_probed = false;
-    QList<std::pair<double, QJsonObject>> m_readings;
-};
+// Waits until the subscriber has had count readings in all.
+bool WaitForReadings(BrokerSubscriber &subscriber, qsizetype count) {
+    return QTest::qWaitFor([&] { return subscriber.Arrivals(ReadingTopic).size() >= count; },
+                           600000);
+}
 
 double Percentile(QList<double> values, double fraction) {
     std::sort(values.begin(), values.end());
@@ -144,8 +72,8 @@ int main(int argc, char *argv[]) {
         err << simulator.ErrorString() << '\n';
         return 1;
     }
-    Arrivals arrivals;
-    if (!arrivals.Start(broker.SubscriberPort())) {
+    BrokerSubscriber subscriber;
+    if (!subscriber.Start(broker.SubscriberPort(), Prefix)) {
         err << "the subscriber did not start\n";
         return 1;
     }
@@ -158,17 +86,19 @@ int main(int argc, char *argv[]) {
     for (const auto &[where, csv] :
          {std::pair{QStringLiteral("disk"), folder.filePath(QStringLiteral("latency.csv"))},
           std::pair{QStringLiteral("memory"), memory.filePath(QStringLiteral("latency.csv"))}}) {
-        arrivals.Clear();
+        const qsizetype seen = subscriber.Arrivals(ReadingTopic).size();
         if (RunLog(port + QStringList{"--interval", "0.02", "--count",
                                       QString::number(latencyCount), "--csv", csv, "--mqtt", url},
                    err) < 0 ||
-            !arrivals.WaitFor(latencyCount))
+            !WaitForReadings(subscriber, seen + latencyCount))
             return 1;
         QList<double> latencies;
-        for (const auto &[arrived, reading] : arrivals.Readings()) {
+        for (const BrokerSubscriber::Arrival &arrival :
+             subscriber.Arrivals(ReadingTopic).sliced(seen)) {
+            const QJsonObject reading = QJsonDocument::fromJson(arrival.payload).object();
             const QDateTime taken = QDateTime::fromString(
                 reading.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
-            latencies << arrived * 1000.0 - double(taken.toMSecsSinceEpoch());
+            latencies << arrival.time * 1000.0 - double(taken.toMSecsSinceEpoch());
         }
         out << QStringLiteral("latency, CSV on %1: median %2 ms, p99 %3 ms (%4 readings)\n")
                    .arg(where, -6)
@@ -189,14 +119,14 @@ int main(int argc, char *argv[]) {
         file.write(CsvRecord(ReadingFields(MakeRecordedReading(
             QStringLiteral("1.2345 V"), QString::number(k), {}, true, k, start.addSecs(k)))));
     file.close();
-    arrivals.Clear();
+    const qsizetype seen = subscriber.Arrivals(ReadingTopic).size();
     if (RunLog(port +
                    QStringList{"--interval", "1", "--count", "2", "--csv", backlog, "--mqtt", url},
                err) < 0 ||
-        !arrivals.WaitFor(backlogRows))
+        !WaitForReadings(subscriber, seen + backlogRows))
         return 1;
-    const double drained =
-        arrivals.Readings().at(backlogRows - 1).first - arrivals.Readings().constFirst().first;
+    const QList<BrokerSubscriber::Arrival> drain = subscriber.Arrivals(ReadingTopic);
+    const double drained = drain.at(seen + backlogRows - 1).time - drain.at(seen).time;
     out << QStringLiteral("backlog of %1 rows drained in %2 s: %3 rows/s\n")
                .arg(backlogRows)
                .arg(drained, 0, 'f', 2)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -189,9 +190,16 @@ private:
 };
 
 // The tests' subscriber: mosquitto_sub on the broker's plain listener, QoS 1, every message
-// with its topic, from the moment its subscription is acknowledged.
+// with its topic (one without spaces) and its arrival time, from the moment its subscription is
+// acknowledged.
 class BrokerSubscriber {
 public:
+    // A message and when it arrived, in seconds since the epoch by the subscriber's clock.
+    struct Arrival {
+        double time = 0;
+        QByteArray payload;
+    };
+
     ~BrokerSubscriber() {
         m_process.kill();
         m_process.waitForFinished();
@@ -202,7 +210,7 @@ public:
     bool Start(int port, const QString &prefix) {
         m_process.start(QStringLiteral("mosquitto_sub"),
                         {"-h", "127.0.0.1", "-p", QString::number(port), "-q", "1", "-t",
-                         prefix + QStringLiteral("/#"), "-v"});
+                         prefix + QStringLiteral("/#"), "-F", "%U %t %p"});
         const QString probe = prefix + QStringLiteral("/probe");
         return m_process.waitForStarted(30000) &&
                QTest::qWaitFor(
@@ -217,14 +225,16 @@ public:
 
     // The payloads received on topic, in order.
     QList<QByteArray> Messages(const QString &topic) {
-        Take();
         QList<QByteArray> messages;
-        const QByteArray start = topic.toUtf8() + ' ';
-        for (const QByteArray &line : std::as_const(m_lines)) {
-            if (line.startsWith(start))
-                messages << line.mid(start.size());
-        }
+        for (const Arrival &arrival : Arrivals(topic))
+            messages << arrival.payload;
         return messages;
+    }
+
+    // The messages received on topic, in order, with their arrival times.
+    QList<Arrival> Arrivals(const QString &topic) {
+        Take();
+        return m_arrivals.value(topic.toUtf8());
     }
 
     // The readings received on topic, one JSON object each.
@@ -255,11 +265,17 @@ private:
         while ((lf = m_pending.indexOf('\n')) >= 0) {
             const QByteArray line = m_pending.left(lf);
             m_pending.remove(0, lf + 1);
-            m_lines << line;
+            // The time, the topic and the payload, as the format given asks.
+            const qsizetype time = line.indexOf(' ');
+            const qsizetype topic = line.indexOf(' ', time + 1);
+            if (topic >= 0)
+                m_arrivals[line.sliced(time + 1, topic - time - 1)].append(
+                    {line.left(time).toDouble(), line.sliced(topic + 1)});
         }
     }
 
     QProcess m_process;
     QByteArray m_pending;
-    QList<QByteArray> m_lines;
+    // By topic: taken as they come, so that a long wait for many messages stays cheap.
+    QHash<QByteArray, QList<Arrival>> m_arrivals;
 };
