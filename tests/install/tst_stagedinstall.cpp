@@ -165,6 +165,10 @@ private slots:
         QTest::newRow("simulator's page") << "share/man/man1/kv5270-sim.1.gz" << false;
         QTest::newRow("copyright") << "share/doc/ampelio/copyright" << false;
         QTest::newRow("changelog") << "share/doc/ampelio/changelog.gz" << false;
+        QTest::newRow("lab's broker example")
+            << "share/doc/ampelio/examples/lab/mosquitto-lab.conf" << false;
+        QTest::newRow("lab's feeder example")
+            << "share/doc/ampelio/examples/lab/mqtt-to-influxdb.py" << false;
         for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
             const QString icon = QStringLiteral("share/icons/hicolor/%1x%1/apps/" APP_ID ".png");
             QTest::addRow("icon %d", side) << icon.arg(side) << false;
