@@ -2,6 +2,7 @@
 
 #include "publish/OutboxFile.h"
 #include "publish/ReadingJson.h"
+#include "publish/RetryDelay.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,8 +27,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int Window = 200;
 constexpr int QoS = 1;
 constexpr int KeepAliveSeconds = 30;
-constexpr auto FirstRetry = std::chrono::seconds(1);
-constexpr auto LongestRetry = std::chrono::seconds(60);
 // How often the position is written while rows are acknowledged: a run killed in between
 // publishes the rows since again, which the consumers drop as repeats.
 constexpr auto PositionEvery = std::chrono::seconds(1);
@@ -332,7 +331,7 @@ void BrokerPublisher::Shared::Run() {
         told = text;
     };
     const QString connected = QStringLiteral("the broker at %1 takes the readings").arg(broker);
-    auto retry = FirstRetry;
+    RetryDelay retry;
     Clock::time_point nextAttempt = Clock::now();
     Clock::time_point positionSaved = Clock::now();
     bool attempted = false;
@@ -353,8 +352,7 @@ void BrokerPublisher::Shared::Run() {
         if (!outboxes.empty())
             outboxes.front()->Rewind();
         savePosition();
-        nextAttempt = Clock::now() + retry;
-        retry = std::min(retry * 2, LongestRetry);
+        nextAttempt = Clock::now() + retry.Failed();
     };
 
     for (;;) {
@@ -430,7 +428,7 @@ void BrokerPublisher::Shared::Run() {
             continue;
         }
         if (connection.Accepted() && !wasAccepted) {
-            retry = FirstRetry;
+            retry.Succeeded();
             if (!told.isEmpty())
                 say(connected);
             told = connected;
