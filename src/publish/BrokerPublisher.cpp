@@ -17,6 +17,7 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +33,9 @@ constexpr int KeepAliveSeconds = 30;
 constexpr auto PositionEvery = std::chrono::seconds(1);
 // How long the end waits for the broker to take "offline".
 constexpr auto OfflineGrace = std::chrono::seconds(3);
+// How long the end waits for a name lookup under way, which the library cannot interrupt: a
+// name server that answers at all answers sooner.
+constexpr auto LookupGrace = std::chrono::seconds(2);
 // Where Debian keeps the authorities the system trusts, for a client certificate given
 // without an authority of its own.
 const char *const SystemAuthorities = "/etc/ssl/certs";
@@ -57,14 +61,16 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Connects (looking the name up, and the TLS handshake); why it failed, empty when the
-    // broker has the connection request.
+    // Looks the name up and starts connecting, without waiting for the host: Serve() goes on
+    // with the connection, the TLS handshake and the connection request. Why it failed, empty
+    // when it is under way.
     QString Open();
     void Close() {
         if (m_mosquitto)
             mosquitto_destroy(m_mosquitto);
         m_mosquitto = nullptr;
         m_accepted = false;
+        m_reached = false;
     }
     void Disconnect() {
         if (m_mosquitto)
@@ -73,6 +79,9 @@ public:
     }
     bool IsOpen() const { return m_mosquitto; }
     bool Accepted() const { return m_accepted; }
+    // The host took the TCP connection: something answers there, unlike a host that never
+    // answers or a network that drops what goes to it.
+    bool Reached();
     // The broker's refusal of the connection request, empty when none came.
     QString Refusal() const { return m_refusal; }
     // The message id, or -1 when it could not be sent (the connection is going).
@@ -91,6 +100,7 @@ private:
     const BrokerSettings &m_settings;
     mosquitto *m_mosquitto = nullptr;
     bool m_accepted = false;
+    bool m_reached = false;
     QString m_refusal;
     std::deque<int> m_acknowledged;
 };
@@ -151,8 +161,8 @@ QString Connection::Open() {
         }
     }
     errno = 0;
-    const int code = mosquitto_connect(m_mosquitto, Bytes(m_settings.host).constData(),
-                                       m_settings.port, KeepAliveSeconds);
+    const int code = mosquitto_connect_async(m_mosquitto, Bytes(m_settings.host).constData(),
+                                             m_settings.port, KeepAliveSeconds);
     if (code == MOSQ_ERR_SUCCESS)
         return QString();
     const QString failure = Failure(code);
@@ -187,6 +197,18 @@ int Connection::Publish(const QString &topic, const QByteArray &message, bool re
     const int code = mosquitto_publish(m_mosquitto, &mid, Bytes(topic).constData(),
                                        int(message.size()), message.constData(), QoS, retain);
     return code == MOSQ_ERR_SUCCESS ? mid : -1;
+}
+
+bool Connection::Reached() {
+    if (m_accepted || m_reached || !m_mosquitto)
+        return m_accepted || m_reached;
+    // A socket still connecting is not writable yet; one that failed says so in its error.
+    pollfd socket{mosquitto_socket(m_mosquitto), POLLOUT, 0};
+    int error = 0;
+    socklen_t size = sizeof error;
+    m_reached = socket.fd >= 0 && ::poll(&socket, 1, 0) == 1 && (socket.revents & POLLOUT) &&
+                ::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    return m_reached;
 }
 
 QString Connection::Serve(int wake, std::chrono::milliseconds timeout) {
@@ -251,7 +273,9 @@ struct BrokerPublisher::Shared {
     QStringList pending; // recordings not handed to the thread yet
     bool finishing = false;
     bool finished = false;
-    // Left behind: nothing is said any more.
+    // In the library's connect, which looks the name up and cannot be interrupted.
+    bool lookingUp = false;
+    // Left behind in the name lookup: nothing more is said or sent.
     bool abandoned = false;
     Clock::time_point finishBy;
     std::atomic<qint64> acknowledged{0};
@@ -303,17 +327,21 @@ void BrokerPublisher::Finish(std::chrono::milliseconds grace) {
     m_shared->finishing = true;
     m_shared->finishBy = Clock::now() + grace;
     m_shared->Wake();
-    // The grace, and the time to say "offline"; past that the thread is in a connection that
-    // cannot be interrupted.
-    if (m_shared->done.wait_for(lock, grace + OfflineGrace + std::chrono::seconds(2),
-                                [this] { return m_shared->finished; })) {
-        lock.unlock();
-        m_thread.join();
-    } else {
-        m_shared->abandoned = true;
-        lock.unlock();
-        m_thread.detach();
+    // The thread ends by itself within the grace and the time to say "offline", but for a name
+    // lookup, which cannot be interrupted: one that does not end soon is left behind.
+    for (;;) {
+        m_shared->done.wait(lock, [this] { return m_shared->finished || m_shared->lookingUp; });
+        if (m_shared->finished)
+            break;
+        if (!m_shared->done.wait_for(lock, LookupGrace, [this] { return !m_shared->lookingUp; })) {
+            m_shared->abandoned = true;
+            lock.unlock();
+            m_thread.detach();
+            return;
+        }
     }
+    lock.unlock();
+    m_thread.join();
 }
 
 void BrokerPublisher::Shared::Run() {
@@ -367,14 +395,27 @@ void BrokerPublisher::Shared::Run() {
             finishBy = this->finishBy;
         }
         const Clock::time_point now = Clock::now();
-        // At the end a broker out of reach is not waited for; one that has the connection
-        // request is, for the grace.
-        if (finishing && (now >= finishBy || (!connection.IsOpen() && attempted)))
+        // At the end a host that answers is waited for, for the grace; an attempt still
+        // connecting is given up, its rows staying in their file for the next run.
+        if (finishing && (now >= finishBy || (attempted && !connection.Reached())))
             break;
 
         if (!connection.IsOpen() && now >= nextAttempt) {
             attempted = true;
+            {
+                std::lock_guard lock(mutex);
+                lookingUp = true;
+                done.notify_all();
+            }
             const QString failure = connection.Open();
+            {
+                std::lock_guard lock(mutex);
+                lookingUp = false;
+                done.notify_all();
+                // The end came while the name was being looked up, and went on without it.
+                if (abandoned)
+                    break;
+            }
             if (!failure.isEmpty())
                 lose(failure);
         }

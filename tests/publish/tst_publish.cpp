@@ -6,6 +6,7 @@
 #include "BrokerFixture.h"
 #include "Kv5270Simulator.h"
 #include "ProcessRun.h"
+#include "SilentHost.h"
 #include "TcpRelay.h"
 #include "record/CsvText.h"
 
@@ -59,6 +60,8 @@ private slots:
     void killedLoggerLosesNothing();
     void brokerFailuresAreSaidOnceAndLoggingGoesOn_data();
     void brokerFailuresAreSaidOnceAndLoggingGoesOn();
+    void hostThatNeverAnswersDoesNotHoldTheEnd_data();
+    void hostThatNeverAnswersDoesNotHoldTheEnd();
     void publishTakesARecordingAndFollowsIt();
     void refusedCommandLines_data();
     void refusedCommandLines();
@@ -383,6 +386,40 @@ void TestPublish::brokerFailuresAreSaidOnceAndLoggingGoesOn() {
     QVERIFY(!run.err.contains(QStringLiteral("not the password")));
     QVERIFY(!run.err.contains(Password));
     QVERIFY(m_subscriber->Readings(ReadingTopic).isEmpty());
+}
+
+void TestPublish::hostThatNeverAnswersDoesNotHoldTheEnd_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("plain") << false;
+    QTest::newRow("TLS") << true;
+}
+
+void TestPublish::hostThatNeverAnswersDoesNotHoldTheEnd() {
+    QFETCH(bool, tls);
+    QVERIFY(StartBroker({tls, {}, {}}));
+    SilentHost silent;
+    QVERIFY(silent.Port() != 0);
+    QStringList arguments = {"log", "--interval", "0", "--count", "3", "--csv", Path("log.csv")};
+    if (tls)
+        arguments << "--mqtt-cafile" << m_broker.CaFile();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const ProcessRun run = RunToEnd(QStringLiteral(AMPELIO_CLI),
+                                    arguments + QStringList{"--mqtt", Url(silent.Port(), tls)},
+                                    Environment());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.err));
+    // The end waits the grace (10 s) only for a host that took the connection; this whole run,
+    // from the program's start, ends well within it.
+    QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(Rows(Path("log.csv")).size(), 3);
+    // Nothing is marked as published: the next run, given the broker, publishes every row.
+    QVERIFY(!QFile::exists(Path("log.csv") + QStringLiteral(".published")));
+    const ProcessRun next = RunToEnd(
+        QStringLiteral(AMPELIO_CLI),
+        arguments + QStringList{"--mqtt", Url(m_broker.LoggerPort(), tls)}, Environment());
+    QVERIFY2(next.finished && next.exitCode == 0, qPrintable(next.err));
+    QTRY_VERIFY_WITH_TIMEOUT(AllRowsReceived(Path("log.csv")), 60000);
+    QCOMPARE(Rows(Path("log.csv")).size(), 6);
 }
 
 void TestPublish::publishTakesARecordingAndFollowsIt() {
