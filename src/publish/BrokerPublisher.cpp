@@ -52,6 +52,19 @@ QByteArray Bytes(const QString &text) {
     return text.toUtf8();
 }
 
+// The connection did not reach the host.
+bool NotReached(int error) {
+    switch (error) {
+    case ECONNREFUSED:
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ETIMEDOUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One connection to the broker and what its callbacks reported, all on the publisher's thread.
 class Connection {
 public:
@@ -71,6 +84,7 @@ public:
         m_mosquitto = nullptr;
         m_accepted = false;
         m_reached = false;
+        m_connectFailure.clear();
     }
     void Disconnect() {
         if (m_mosquitto)
@@ -80,7 +94,7 @@ public:
     bool IsOpen() const { return m_mosquitto; }
     bool Accepted() const { return m_accepted; }
     // The host took the TCP connection: something answers there, unlike a host that never
-    // answers or a network that drops what goes to it.
+    // answers or a network that drops what goes to it. Looks once more while it is under way.
     bool Reached();
     // The broker's refusal of the connection request, empty when none came.
     QString Refusal() const { return m_refusal; }
@@ -101,11 +115,19 @@ private:
     mosquitto *m_mosquitto = nullptr;
     bool m_accepted = false;
     bool m_reached = false;
+    // Why the connection under way failed, as its socket said.
+    QString m_connectFailure;
     QString m_refusal;
     std::deque<int> m_acknowledged;
 };
 
 QString Connection::Failure(int code) const {
+    // With TLS 1.3 the broker checks the client's certificate after the handshake has ended for
+    // the client, and closes the connection before it answers the request: whichever read or
+    // write meets that first fails, as a protocol error, a reset or a lost connection.
+    if (m_settings.tls && !m_accepted && code != MOSQ_ERR_EAI && code != MOSQ_ERR_KEEPALIVE &&
+        !(code == MOSQ_ERR_ERRNO && NotReached(errno)))
+        code = MOSQ_ERR_TLS;
     switch (code) {
     case MOSQ_ERR_EAI:
         return QStringLiteral("unknown host %1").arg(m_settings.host);
@@ -114,7 +136,8 @@ QString Connection::Failure(int code) const {
     case MOSQ_ERR_TLS:
     case MOSQ_ERR_TLS_HANDSHAKE:
         return QStringLiteral("TLS failed: the broker's certificate could not be verified for "
-                              "this host name, or the broker refused the client's");
+                              "this host name, or the broker refused the client's certificate "
+                              "or the lack of one");
     case MOSQ_ERR_CONN_LOST:
         return QStringLiteral("the connection was lost");
     case MOSQ_ERR_KEEPALIVE:
@@ -163,9 +186,12 @@ QString Connection::Open() {
     errno = 0;
     const int code = mosquitto_connect_async(m_mosquitto, Bytes(m_settings.host).constData(),
                                              m_settings.port, KeepAliveSeconds);
-    if (code == MOSQ_ERR_SUCCESS)
+    // The library starts the TLS handshake as soon as it has started connecting, and takes a
+    // failure of the connection that came at once (a local host) for a handshake to go on:
+    // errno alone still says it.
+    if (code == MOSQ_ERR_SUCCESS && !NotReached(errno) && errno != ECONNRESET && errno != EPIPE)
         return QString();
-    const QString failure = Failure(code);
+    const QString failure = Failure(code == MOSQ_ERR_SUCCESS ? MOSQ_ERR_ERRNO : code);
     Close();
     return failure;
 }
@@ -204,10 +230,22 @@ bool Connection::Reached() {
         return m_accepted || m_reached;
     // A socket still connecting is not writable yet; one that failed says so in its error.
     pollfd socket{mosquitto_socket(m_mosquitto), POLLOUT, 0};
+    if (socket.fd < 0 || ::poll(&socket, 1, 0) != 1)
+        return false;
     int error = 0;
     socklen_t size = sizeof error;
-    m_reached = socket.fd >= 0 && ::poll(&socket, 1, 0) == 1 && (socket.revents & POLLOUT) &&
-                ::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    if (::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        error = errno;
+    if (error != 0) {
+        // A reset comes from a host that took the connection, and its handshake.
+        errno = error;
+        m_connectFailure = Failure(MOSQ_ERR_ERRNO);
+    }
+    // Its error already taken by a write of the handshake.
+    else if (socket.revents & (POLLERR | POLLHUP))
+        m_connectFailure = Failure(MOSQ_ERR_CONN_LOST);
+    else
+        m_reached = (socket.revents & POLLOUT) != 0;
     return m_reached;
 }
 
@@ -217,6 +255,11 @@ QString Connection::Serve(int wake, std::chrono::milliseconds timeout) {
         watched[1].events |= POLLOUT;
     if (::poll(watched, 2, int(timeout.count())) < 0 && errno != EINTR)
         return QString::fromLocal8Bit(std::strerror(errno));
+    // Looked at before the library closes a socket that failed; the library does not look at
+    // a connection that failed before the TLS handshake.
+    Reached();
+    if (!m_connectFailure.isEmpty())
+        return m_connectFailure;
     int code = MOSQ_ERR_SUCCESS;
     if (watched[1].revents & (POLLIN | POLLERR | POLLHUP))
         code = mosquitto_loop_read(m_mosquitto, 1);
