@@ -72,14 +72,16 @@ void LogOutput::Mark(RecordedReading &row, double at) {
 }
 
 bool LogOutput::Write(RecordedReading &row, int &code) {
-    // A new day's rows go to a new journal.
-    if (m_journal && QDate::currentDate() != m_journalDay) {
+    // A row goes to the journal of the day it was taken, whenever it is written: a reading
+    // taken just before midnight and written after it is the day before's. A clock set back
+    // does not take the rows back to a journal already left.
+    if (m_journal && row.time.date() > m_journalDay) {
         if (!m_journal->Finish()) {
             m_console.Complain(m_journal->ErrorString());
             code = ExitOutputFailed;
             return false;
         }
-        if (!OpenJournal(code))
+        if (!OpenJournal(row.time.date(), code))
             return false;
         m_publisher->Follow(JournalPath(m_direct.Device(), m_journalDay));
     }
@@ -156,7 +158,7 @@ bool LogOutput::StartPublishing(int &code) {
     if (!m_options.csvPath.isEmpty() && m_options.csvPath != QLatin1String("-") && csv.isFile()) {
         outbox << csv.absoluteFilePath();
     } else {
-        if (!OpenJournal(code))
+        if (!OpenJournal(QDate::currentDate(), code))
             return false;
         outbox = JournalBacklog(m_direct.Device(), m_journalDay, broker.Address());
         outbox << JournalPath(m_direct.Device(), m_journalDay);
@@ -167,8 +169,8 @@ bool LogOutput::StartPublishing(int &code) {
     return true;
 }
 
-bool LogOutput::OpenJournal(int &code) {
-    m_journalDay = QDate::currentDate();
+bool LogOutput::OpenJournal(const QDate &day, int &code) {
+    m_journalDay = day;
     const QString path = JournalPath(m_direct.Device(), m_journalDay);
     QDir().mkpath(QFileInfo(path).absolutePath());
     m_journal = std::make_unique<CsvLog>();

@@ -42,7 +42,7 @@ public:
 private:
     RunFacts Facts() const;
     bool StartPublishing(int &code);
-    bool OpenJournal(int &code);
+    bool OpenJournal(const QDate &day, int &code);
 
     const CliOptions &m_options;
     Console &m_console;

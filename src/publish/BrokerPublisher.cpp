@@ -2,6 +2,7 @@
 
 #include "publish/OutboxFile.h"
 #include "publish/ReadingJson.h"
+#include "publish/RetryDelay.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -26,13 +28,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int Window = 200;
 constexpr int QoS = 1;
 constexpr int KeepAliveSeconds = 30;
-constexpr auto FirstRetry = std::chrono::seconds(1);
-constexpr auto LongestRetry = std::chrono::seconds(60);
 // How often the position is written while rows are acknowledged: a run killed in between
 // publishes the rows since again, which the consumers drop as repeats.
 constexpr auto PositionEvery = std::chrono::seconds(1);
 // How long the end waits for the broker to take "offline".
 constexpr auto OfflineGrace = std::chrono::seconds(3);
+// How long the end waits for a name lookup under way, which the library cannot interrupt: a
+// name server that answers at all answers sooner.
+constexpr auto LookupGrace = std::chrono::seconds(2);
 // Where Debian keeps the authorities the system trusts, for a client certificate given
 // without an authority of its own.
 const char *const SystemAuthorities = "/etc/ssl/certs";
@@ -49,6 +52,19 @@ QByteArray Bytes(const QString &text) {
     return text.toUtf8();
 }
 
+// The connection did not reach the host.
+bool NotReached(int error) {
+    switch (error) {
+    case ECONNREFUSED:
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ETIMEDOUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One connection to the broker and what its callbacks reported, all on the publisher's thread.
 class Connection {
 public:
@@ -58,14 +74,17 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Connects (looking the name up, and the TLS handshake); why it failed, empty when the
-    // broker has the connection request.
+    // Looks the name up and starts connecting, without waiting for the host: Serve() goes on
+    // with the connection, the TLS handshake and the connection request. Why it failed, empty
+    // when it is under way.
     QString Open();
     void Close() {
         if (m_mosquitto)
             mosquitto_destroy(m_mosquitto);
         m_mosquitto = nullptr;
         m_accepted = false;
+        m_reached = false;
+        m_connectFailure.clear();
     }
     void Disconnect() {
         if (m_mosquitto)
@@ -74,6 +93,9 @@ public:
     }
     bool IsOpen() const { return m_mosquitto; }
     bool Accepted() const { return m_accepted; }
+    // The host took the TCP connection: something answers there, unlike a host that never
+    // answers or a network that drops what goes to it. Looks once more while it is under way.
+    bool Reached();
     // The broker's refusal of the connection request, empty when none came.
     QString Refusal() const { return m_refusal; }
     // The message id, or -1 when it could not be sent (the connection is going).
@@ -92,11 +114,20 @@ private:
     const BrokerSettings &m_settings;
     mosquitto *m_mosquitto = nullptr;
     bool m_accepted = false;
+    bool m_reached = false;
+    // Why the connection under way failed, as its socket said.
+    QString m_connectFailure;
     QString m_refusal;
     std::deque<int> m_acknowledged;
 };
 
 QString Connection::Failure(int code) const {
+    // With TLS 1.3 the broker checks the client's certificate after the handshake has ended for
+    // the client, and closes the connection before it answers the request: whichever read or
+    // write meets that first fails, as a protocol error, a reset or a lost connection.
+    if (m_settings.tls && !m_accepted && code != MOSQ_ERR_EAI && code != MOSQ_ERR_KEEPALIVE &&
+        !(code == MOSQ_ERR_ERRNO && NotReached(errno)))
+        code = MOSQ_ERR_TLS;
     switch (code) {
     case MOSQ_ERR_EAI:
         return QStringLiteral("unknown host %1").arg(m_settings.host);
@@ -105,7 +136,8 @@ QString Connection::Failure(int code) const {
     case MOSQ_ERR_TLS:
     case MOSQ_ERR_TLS_HANDSHAKE:
         return QStringLiteral("TLS failed: the broker's certificate could not be verified for "
-                              "this host name, or the broker refused the client's");
+                              "this host name, or the broker refused the client's certificate "
+                              "or the lack of one");
     case MOSQ_ERR_CONN_LOST:
         return QStringLiteral("the connection was lost");
     case MOSQ_ERR_KEEPALIVE:
@@ -152,11 +184,14 @@ QString Connection::Open() {
         }
     }
     errno = 0;
-    const int code = mosquitto_connect(m_mosquitto, Bytes(m_settings.host).constData(),
-                                       m_settings.port, KeepAliveSeconds);
-    if (code == MOSQ_ERR_SUCCESS)
+    const int code = mosquitto_connect_async(m_mosquitto, Bytes(m_settings.host).constData(),
+                                             m_settings.port, KeepAliveSeconds);
+    // The library starts the TLS handshake as soon as it has started connecting, and takes a
+    // failure of the connection that came at once (a local host) for a handshake to go on:
+    // errno alone still says it.
+    if (code == MOSQ_ERR_SUCCESS && !NotReached(errno) && errno != ECONNRESET && errno != EPIPE)
         return QString();
-    const QString failure = Failure(code);
+    const QString failure = Failure(code == MOSQ_ERR_SUCCESS ? MOSQ_ERR_ERRNO : code);
     Close();
     return failure;
 }
@@ -190,12 +225,41 @@ int Connection::Publish(const QString &topic, const QByteArray &message, bool re
     return code == MOSQ_ERR_SUCCESS ? mid : -1;
 }
 
+bool Connection::Reached() {
+    if (m_accepted || m_reached || !m_mosquitto)
+        return m_accepted || m_reached;
+    // A socket still connecting is not writable yet; one that failed says so in its error.
+    pollfd socket{mosquitto_socket(m_mosquitto), POLLOUT, 0};
+    if (socket.fd < 0 || ::poll(&socket, 1, 0) != 1)
+        return false;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        error = errno;
+    if (error != 0) {
+        // A reset comes from a host that took the connection, and its handshake.
+        errno = error;
+        m_connectFailure = Failure(MOSQ_ERR_ERRNO);
+    }
+    // Its error already taken by a write of the handshake.
+    else if (socket.revents & (POLLERR | POLLHUP))
+        m_connectFailure = Failure(MOSQ_ERR_CONN_LOST);
+    else
+        m_reached = (socket.revents & POLLOUT) != 0;
+    return m_reached;
+}
+
 QString Connection::Serve(int wake, std::chrono::milliseconds timeout) {
     pollfd watched[2] = {{wake, POLLIN, 0}, {mosquitto_socket(m_mosquitto), POLLIN, 0}};
     if (mosquitto_want_write(m_mosquitto))
         watched[1].events |= POLLOUT;
     if (::poll(watched, 2, int(timeout.count())) < 0 && errno != EINTR)
         return QString::fromLocal8Bit(std::strerror(errno));
+    // Looked at before the library closes a socket that failed; the library does not look at
+    // a connection that failed before the TLS handshake.
+    Reached();
+    if (!m_connectFailure.isEmpty())
+        return m_connectFailure;
     int code = MOSQ_ERR_SUCCESS;
     if (watched[1].revents & (POLLIN | POLLERR | POLLHUP))
         code = mosquitto_loop_read(m_mosquitto, 1);
@@ -252,7 +316,9 @@ struct BrokerPublisher::Shared {
     QStringList pending; // recordings not handed to the thread yet
     bool finishing = false;
     bool finished = false;
-    // Left behind: nothing is said any more.
+    // In the library's connect, which looks the name up and cannot be interrupted.
+    bool lookingUp = false;
+    // Left behind in the name lookup: nothing more is said or sent.
     bool abandoned = false;
     Clock::time_point finishBy;
     std::atomic<qint64> acknowledged{0};
@@ -304,17 +370,21 @@ void BrokerPublisher::Finish(std::chrono::milliseconds grace) {
     m_shared->finishing = true;
     m_shared->finishBy = Clock::now() + grace;
     m_shared->Wake();
-    // The grace, and the time to say "offline"; past that the thread is in a connection that
-    // cannot be interrupted.
-    if (m_shared->done.wait_for(lock, grace + OfflineGrace + std::chrono::seconds(2),
-                                [this] { return m_shared->finished; })) {
-        lock.unlock();
-        m_thread.join();
-    } else {
-        m_shared->abandoned = true;
-        lock.unlock();
-        m_thread.detach();
+    // The thread ends by itself within the grace and the time to say "offline", but for a name
+    // lookup, which cannot be interrupted: one that does not end soon is left behind.
+    for (;;) {
+        m_shared->done.wait(lock, [this] { return m_shared->finished || m_shared->lookingUp; });
+        if (m_shared->finished)
+            break;
+        if (!m_shared->done.wait_for(lock, LookupGrace, [this] { return !m_shared->lookingUp; })) {
+            m_shared->abandoned = true;
+            lock.unlock();
+            m_thread.detach();
+            return;
+        }
     }
+    lock.unlock();
+    m_thread.join();
 }
 
 void BrokerPublisher::Shared::Run() {
@@ -332,7 +402,7 @@ void BrokerPublisher::Shared::Run() {
         told = text;
     };
     const QString connected = QStringLiteral("the broker at %1 takes the readings").arg(broker);
-    auto retry = FirstRetry;
+    RetryDelay retry;
     Clock::time_point nextAttempt = Clock::now();
     Clock::time_point positionSaved = Clock::now();
     bool attempted = false;
@@ -353,8 +423,7 @@ void BrokerPublisher::Shared::Run() {
         if (!outboxes.empty())
             outboxes.front()->Rewind();
         savePosition();
-        nextAttempt = Clock::now() + retry;
-        retry = std::min(retry * 2, LongestRetry);
+        nextAttempt = Clock::now() + retry.Failed();
     };
 
     for (;;) {
@@ -369,14 +438,27 @@ void BrokerPublisher::Shared::Run() {
             finishBy = this->finishBy;
         }
         const Clock::time_point now = Clock::now();
-        // At the end a broker out of reach is not waited for; one that has the connection
-        // request is, for the grace.
-        if (finishing && (now >= finishBy || (!connection.IsOpen() && attempted)))
+        // At the end a host that answers is waited for, for the grace; an attempt still
+        // connecting is given up, its rows staying in their file for the next run.
+        if (finishing && (now >= finishBy || (attempted && !connection.Reached())))
             break;
 
         if (!connection.IsOpen() && now >= nextAttempt) {
             attempted = true;
+            {
+                std::lock_guard lock(mutex);
+                lookingUp = true;
+                done.notify_all();
+            }
             const QString failure = connection.Open();
+            {
+                std::lock_guard lock(mutex);
+                lookingUp = false;
+                done.notify_all();
+                // The end came while the name was being looked up, and went on without it.
+                if (abandoned)
+                    break;
+            }
             if (!failure.isEmpty())
                 lose(failure);
         }
@@ -430,7 +512,7 @@ void BrokerPublisher::Shared::Run() {
             continue;
         }
         if (connection.Accepted() && !wasAccepted) {
-            retry = FirstRetry;
+            retry.Succeeded();
             if (!told.isEmpty())
                 say(connected);
             told = connected;

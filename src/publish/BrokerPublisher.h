@@ -33,7 +33,8 @@ public:
     // Rows go on in recording, once the ones before it are all acknowledged.
     void Follow(const QString &recording);
     // Publishes what the recordings still hold for up to grace while the broker takes it, says
-    // "offline" and disconnects; the rest stays for the next run.
+    // "offline" and disconnects; the rest stays for the next run. Only a host that took the
+    // connection is waited for: an attempt still connecting is given up at once.
     void Finish(std::chrono::milliseconds grace);
 
     // Rows the broker has acknowledged in this run.
@@ -43,10 +44,10 @@ public:
 
 private:
     // What the thread shares with the logging thread; the thread keeps it alive, also when it is
-    // left behind in a connection that cannot be interrupted.
+    // left behind in a name lookup, which cannot be interrupted.
     struct Shared;
     std::shared_ptr<Shared> m_shared;
-    // Not a QThread, which must be waited for: a connection under way (a name being looked up,
-    // a host that never answers) is left behind at the end.
+    // Not a QThread, which must be waited for: a name lookup that does not end soon (a name
+    // server that never answers) is left behind at the end.
     std::thread m_thread;
 };

@@ -1,11 +1,13 @@
 // The log's readings on a real broker, as a user runs it: every reading arrives as `log --json`
 // prints it with the run it belongs to, over plain TCP and TLS, with a password from a file or
-// the environment; a cut network, a killed logger and a wrong password lose no row; the
-// broker keeps "offline" as the status once the logger is gone, however it went. And publish,
-// which takes an existing recording there, and follows it as it grows.
+// the environment and a client certificate; a cut network, a killed logger, a wrong password, a
+// missing certificate and a host that never answers lose no row, and the last does not hold the
+// log's end; the broker keeps "offline" as the status once the logger is gone, however it went.
+// And publish, which takes an existing recording there, and follows it as it grows.
 #include "BrokerFixture.h"
 #include "Kv5270Simulator.h"
 #include "ProcessRun.h"
+#include "SilentHost.h"
 #include "TcpRelay.h"
 #include "record/CsvText.h"
 
@@ -59,6 +61,8 @@ private slots:
     void killedLoggerLosesNothing();
     void brokerFailuresAreSaidOnceAndLoggingGoesOn_data();
     void brokerFailuresAreSaidOnceAndLoggingGoesOn();
+    void hostThatNeverAnswersDoesNotHoldTheEnd_data();
+    void hostThatNeverAnswersDoesNotHoldTheEnd();
     void publishTakesARecordingAndFollowsIt();
     void refusedCommandLines_data();
     void refusedCommandLines();
@@ -164,19 +168,26 @@ void TestPublish::readingsArriveAsTheLogPrintsThem_data() {
     QTest::addColumn<bool>("tls");
     QTest::addColumn<Credentials>("credentials");
     QTest::addColumn<bool>("journal"); // no --csv: the rows' file is the day's journal
-    QTest::newRow("plain, CSV file") << false << Credentials::None << false;
-    QTest::newRow("TLS, password file") << true << Credentials::File << false;
+    // The broker requires a certificate of the test's authority, which the log shows.
+    QTest::addColumn<bool>("clientCertificate");
+    QTest::newRow("plain, CSV file") << false << Credentials::None << false << false;
+    QTest::newRow("TLS, password file") << true << Credentials::File << false << false;
     QTest::newRow("password from the environment, journal")
-        << false << Credentials::Environment << true;
-    QTest::newRow("TLS, no password, journal") << true << Credentials::None << true;
+        << false << Credentials::Environment << true << false;
+    QTest::newRow("TLS, no password, journal") << true << Credentials::None << true << false;
+    QTest::newRow("TLS, client certificate") << true << Credentials::None << false << true;
+    QTest::newRow("TLS, client certificate and password, journal")
+        << true << Credentials::File << true << true;
 }
 
 void TestPublish::readingsArriveAsTheLogPrintsThem() {
     QFETCH(bool, tls);
     QFETCH(Credentials, credentials);
     QFETCH(bool, journal);
+    QFETCH(bool, clientCertificate);
     BrokerFixture::Access access;
     access.tls = tls;
+    access.clientCertificate = clientCertificate;
     if (credentials != Credentials::None) {
         access.user = User;
         access.password = Password;
@@ -189,6 +200,9 @@ void TestPublish::readingsArriveAsTheLogPrintsThem() {
         arguments << "--csv" << Path("log.csv");
     if (tls)
         arguments << "--mqtt-cafile" << m_broker.CaFile();
+    if (clientCertificate)
+        arguments << "--mqtt-cert" << m_broker.ClientCertificate() << "--mqtt-key"
+                  << m_broker.ClientKey();
     QProcessEnvironment environment = Environment();
     if (credentials != Credentials::None)
         arguments << "--mqtt-user" << User;
@@ -345,17 +359,22 @@ void TestPublish::brokerFailuresAreSaidOnceAndLoggingGoesOn_data() {
                                     << "not authorised";
     QTest::newRow("refused") << "nothing listening"
                              << "Connection refused";
+    QTest::newRow("refused, TLS") << "nothing listening for TLS"
+                                  << "Connection refused";
     QTest::newRow("unknown host") << "unknown host"
                                   << "unknown host broker.invalid";
     QTest::newRow("certificate not trusted") << "untrusted TLS"
                                              << "TLS failed";
+    QTest::newRow("no client certificate") << "client certificate required"
+                                           << "TLS failed";
 }
 
 void TestPublish::brokerFailuresAreSaidOnceAndLoggingGoesOn() {
     QFETCH(QString, broker);
     QFETCH(QString, said);
-    const bool tls = broker == QLatin1String("untrusted TLS");
-    QVERIFY(StartBroker({tls, User, Password}));
+    const bool certificateRequired = broker == QLatin1String("client certificate required");
+    const bool tls = certificateRequired || broker == QLatin1String("untrusted TLS");
+    QVERIFY(StartBroker({tls, User, Password, certificateRequired}));
     QFile file(Path("password"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(broker == QLatin1String("wrong password") ? "not the password\n"
@@ -364,25 +383,63 @@ void TestPublish::brokerFailuresAreSaidOnceAndLoggingGoesOn() {
     QString url = Url(m_broker.LoggerPort(), tls);
     if (broker == QLatin1String("nothing listening"))
         url = Url(FreeLoopbackPort());
+    else if (broker == QLatin1String("nothing listening for TLS"))
+        url = Url(FreeLoopbackPort(), true);
     else if (broker == QLatin1String("unknown host"))
         url = QStringLiteral("mqtt://broker.invalid/") + Prefix;
     // Long enough for the connection to be tried again; the system's authorities do not know
     // the test's. Quiet: the broker's failure is an error, said all the same, and the summary
     // is not.
-    const ProcessRun run =
-        RunToEnd(QStringLiteral(AMPELIO_CLI),
-                 {"log", "--quiet", "--interval", "0.1", "--count", "40", "--csv", Path("log.csv"),
-                  "--mqtt", url, "--mqtt-user", User, "--mqtt-password-file", file.fileName()},
-                 Environment());
+    QStringList arguments = {
+        "log",         "--quiet", "--interval",           "0.1",          "--count",
+        "40",          "--csv",   Path("log.csv"),        "--mqtt",       url,
+        "--mqtt-user", User,      "--mqtt-password-file", file.fileName()};
+    if (certificateRequired)
+        arguments << "--mqtt-cafile" << m_broker.CaFile();
+    const ProcessRun run = RunToEnd(QStringLiteral(AMPELIO_CLI), arguments, Environment());
     QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(Rows(Path("log.csv")).size(), 40);
     // Said once, whatever the attempts; the password is never shown.
     QVERIFY2(run.err.count(said) == 1, qPrintable(run.err));
-    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(run.err.count(QLatin1Char('\n')) == 1, qPrintable(run.err));
     QVERIFY(!run.err.contains(QStringLiteral("not the password")));
     QVERIFY(!run.err.contains(Password));
     QVERIFY(m_subscriber->Readings(ReadingTopic).isEmpty());
+}
+
+void TestPublish::hostThatNeverAnswersDoesNotHoldTheEnd_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("plain") << false;
+    QTest::newRow("TLS") << true;
+}
+
+void TestPublish::hostThatNeverAnswersDoesNotHoldTheEnd() {
+    QFETCH(bool, tls);
+    QVERIFY(StartBroker({tls, {}, {}}));
+    SilentHost silent;
+    QVERIFY(silent.Port() != 0);
+    QStringList arguments = {"log", "--interval", "0", "--count", "3", "--csv", Path("log.csv")};
+    if (tls)
+        arguments << "--mqtt-cafile" << m_broker.CaFile();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const ProcessRun run =
+        RunToEnd(QStringLiteral(AMPELIO_CLI),
+                 arguments + QStringList{"--mqtt", Url(silent.Port(), tls)}, Environment());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.err));
+    // The end waits the grace (10 s) only for a host that took the connection; this whole run,
+    // from the program's start, ends well within it.
+    QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(Rows(Path("log.csv")).size(), 3);
+    // Nothing is marked as published: the next run, given the broker, publishes every row.
+    QVERIFY(!QFile::exists(Path("log.csv") + QStringLiteral(".published")));
+    const ProcessRun next =
+        RunToEnd(QStringLiteral(AMPELIO_CLI),
+                 arguments + QStringList{"--mqtt", Url(m_broker.LoggerPort(), tls)}, Environment());
+    QVERIFY2(next.finished && next.exitCode == 0, qPrintable(next.err));
+    QTRY_VERIFY_WITH_TIMEOUT(AllRowsReceived(Path("log.csv")), 60000);
+    QCOMPARE(Rows(Path("log.csv")).size(), 6);
 }
 
 void TestPublish::publishTakesARecordingAndFollowsIt() {

@@ -1,7 +1,8 @@
 // The Debian mosquitto broker, started by a test as an ordinary process on free ports with a
 // configuration file of its own: a plain listener open to anyone, for the tests' subscriber, and
 // the listener the program under test is given, plain or TLS (with an authority made by the
-// test), open or with a user and password. And the tests' own subscriber, mosquitto_sub.
+// test), open or with a user and password, and with TLS maybe requiring a client certificate
+// signed by that authority. And the tests' own subscriber, mosquitto_sub.
 #pragma once
 
 #include <QDir>
@@ -58,6 +59,8 @@ public:
         // Empty: anyone may connect.
         QString user;
         QString password;
+        // TLS only: a client must show a certificate of the test's authority.
+        bool clientCertificate = false;
     };
 
     ~BrokerFixture() { Stop(); }
@@ -108,6 +111,11 @@ public:
             config << QStringLiteral("cafile ") + CaFile()
                    << QStringLiteral("certfile ") + Path("server.crt")
                    << QStringLiteral("keyfile ") + Path("server.key");
+            if (access.clientCertificate) {
+                if (!MakeCertificate("client", "/CN=bench client"))
+                    return false;
+                config << QStringLiteral("require_certificate true");
+            }
         }
         QFile file(Path("mosquitto.conf"));
         if (!file.open(QIODevice::WriteOnly) ||
@@ -143,6 +151,9 @@ public:
     int SubscriberPort() const { return m_subscriberPort; }
     int LoggerPort() const { return m_loggerPort; }
     QString CaFile() const { return Path("ca.crt"); }
+    // The client's certificate and key, when the broker requires one.
+    QString ClientCertificate() const { return Path("client.crt"); }
+    QString ClientKey() const { return Path("client.key"); }
     QString ErrorString() const { return m_error; }
 
 private:
@@ -160,25 +171,37 @@ private:
             return true;
         return Fail(program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAll()));
     }
+    static QStringList NewKey() {
+        return {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    }
     // A test authority and the broker's certificate, for localhost and 127.0.0.1, signed by it.
     bool MakeAuthority() {
-        const QString openssl = QStringLiteral("openssl");
-        const QStringList key = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                 "-nodes"};
         QFile names(Path("names.ext"));
         if (!names.open(QIODevice::WriteOnly) ||
             names.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n") < 0)
             return Fail(QStringLiteral("cannot write the certificate's names"));
         names.close();
-        return Run(openssl, QStringList{"req", "-x509"} + key +
-                                QStringList{"-keyout", Path("ca.key"), "-out", CaFile(), "-days",
-                                            "2", "-subj", "/CN=Ampelio test authority"}) &&
-               Run(openssl, QStringList{"req"} + key +
-                                QStringList{"-keyout", Path("server.key"), "-out",
-                                            Path("server.csr"), "-subj", "/CN=localhost"}) &&
-               Run(openssl, {"x509", "-req", "-in", Path("server.csr"), "-CA", CaFile(), "-CAkey",
-                             Path("ca.key"), "-CAcreateserial", "-out", Path("server.crt"), "-days",
-                             "2", "-extfile", Path("names.ext")});
+        return Run(QStringLiteral("openssl"),
+                   QStringList{"req", "-x509"} + NewKey() +
+                       QStringList{"-keyout", Path("ca.key"), "-out", CaFile(), "-days", "2",
+                                   "-subj", "/CN=Ampelio test authority"}) &&
+               MakeCertificate("server", "/CN=localhost", Path("names.ext"));
+    }
+    // <name>.key and <name>.crt, signed by the test authority.
+    bool MakeCertificate(const char *name, const char *subject, const QString &extensions = {}) {
+        const QString base = QDir(m_folder).filePath(QLatin1String(name));
+        QStringList sign = {
+            "x509",  "-req", "-CA", CaFile(), "-CAkey", Path("ca.key"), "-CAcreateserial",
+            "-days", "2"};
+        sign << "-in" << base + ".csr"
+             << "-out" << base + ".crt";
+        if (!extensions.isEmpty())
+            sign << "-extfile" << extensions;
+        return Run(QStringLiteral("openssl"),
+                   QStringList{"req"} + NewKey() +
+                       QStringList{"-keyout", base + ".key", "-out", base + ".csr", "-subj",
+                                   QLatin1String(subject)}) &&
+               Run(QStringLiteral("openssl"), sign);
     }
 
     QString m_folder;
