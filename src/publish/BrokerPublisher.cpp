@@ -33,9 +33,10 @@ constexpr int KeepAliveSeconds = 30;
 constexpr auto PositionEvery = std::chrono::seconds(1);
 // How long the end waits for the broker to take "offline".
 constexpr auto OfflineGrace = std::chrono::seconds(3);
-// How long the end waits for a name lookup under way, which the library cannot interrupt: a
-// name server that answers at all answers sooner.
-constexpr auto LookupGrace = std::chrono::seconds(2);
+// How long the end waits for a connection under way (the name looked up, each of its
+// addresses tried, the TLS handshake), which the library cannot interrupt: a broker that
+// answers at all answers sooner.
+constexpr auto ConnectGrace = std::chrono::seconds(2);
 // Where Debian keeps the authorities the system trusts, for a client certificate given
 // without an authority of its own.
 const char *const SystemAuthorities = "/etc/ssl/certs";
@@ -74,17 +75,15 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Looks the name up and starts connecting, without waiting for the host: Serve() goes on
-    // with the connection, the TLS handshake and the connection request. Why it failed, empty
-    // when it is under way.
+    // Connects: looks the name up and tries its addresses in turn until one takes the
+    // connection, and the TLS handshake; why it failed, empty when the broker has the
+    // connection request.
     QString Open();
     void Close() {
         if (m_mosquitto)
             mosquitto_destroy(m_mosquitto);
         m_mosquitto = nullptr;
         m_accepted = false;
-        m_reached = false;
-        m_connectFailure.clear();
     }
     void Disconnect() {
         if (m_mosquitto)
@@ -93,9 +92,6 @@ public:
     }
     bool IsOpen() const { return m_mosquitto; }
     bool Accepted() const { return m_accepted; }
-    // The host took the TCP connection: something answers there, unlike a host that never
-    // answers or a network that drops what goes to it. Looks once more while it is under way.
-    bool Reached();
     // The broker's refusal of the connection request, empty when none came.
     QString Refusal() const { return m_refusal; }
     // The message id, or -1 when it could not be sent (the connection is going).
@@ -114,9 +110,6 @@ private:
     const BrokerSettings &m_settings;
     mosquitto *m_mosquitto = nullptr;
     bool m_accepted = false;
-    bool m_reached = false;
-    // Why the connection under way failed, as its socket said.
-    QString m_connectFailure;
     QString m_refusal;
     std::deque<int> m_acknowledged;
 };
@@ -184,14 +177,14 @@ QString Connection::Open() {
         }
     }
     errno = 0;
-    const int code = mosquitto_connect_async(m_mosquitto, Bytes(m_settings.host).constData(),
-                                             m_settings.port, KeepAliveSeconds);
-    // The library starts the TLS handshake as soon as it has started connecting, and takes a
-    // failure of the connection that came at once (a local host) for a handshake to go on:
-    // errno alone still says it.
-    if (code == MOSQ_ERR_SUCCESS && !NotReached(errno) && errno != ECONNRESET && errno != EPIPE)
+    // Blocking, so that an address that refuses or cannot be reached gives way to the name's
+    // next one (a name with an IPv6 address where the broker listens on IPv4 only); the end
+    // does not wait for it long (ConnectGrace).
+    const int code = mosquitto_connect(m_mosquitto, Bytes(m_settings.host).constData(),
+                                       m_settings.port, KeepAliveSeconds);
+    if (code == MOSQ_ERR_SUCCESS)
         return QString();
-    const QString failure = Failure(code == MOSQ_ERR_SUCCESS ? MOSQ_ERR_ERRNO : code);
+    const QString failure = Failure(code);
     Close();
     return failure;
 }
@@ -225,41 +218,12 @@ int Connection::Publish(const QString &topic, const QByteArray &message, bool re
     return code == MOSQ_ERR_SUCCESS ? mid : -1;
 }
 
-bool Connection::Reached() {
-    if (m_accepted || m_reached || !m_mosquitto)
-        return m_accepted || m_reached;
-    // A socket still connecting is not writable yet; one that failed says so in its error.
-    pollfd socket{mosquitto_socket(m_mosquitto), POLLOUT, 0};
-    if (socket.fd < 0 || ::poll(&socket, 1, 0) != 1)
-        return false;
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
-        error = errno;
-    if (error != 0) {
-        // A reset comes from a host that took the connection, and its handshake.
-        errno = error;
-        m_connectFailure = Failure(MOSQ_ERR_ERRNO);
-    }
-    // Its error already taken by a write of the handshake.
-    else if (socket.revents & (POLLERR | POLLHUP))
-        m_connectFailure = Failure(MOSQ_ERR_CONN_LOST);
-    else
-        m_reached = (socket.revents & POLLOUT) != 0;
-    return m_reached;
-}
-
 QString Connection::Serve(int wake, std::chrono::milliseconds timeout) {
     pollfd watched[2] = {{wake, POLLIN, 0}, {mosquitto_socket(m_mosquitto), POLLIN, 0}};
     if (mosquitto_want_write(m_mosquitto))
         watched[1].events |= POLLOUT;
     if (::poll(watched, 2, int(timeout.count())) < 0 && errno != EINTR)
         return QString::fromLocal8Bit(std::strerror(errno));
-    // Looked at before the library closes a socket that failed; the library does not look at
-    // a connection that failed before the TLS handshake.
-    Reached();
-    if (!m_connectFailure.isEmpty())
-        return m_connectFailure;
     int code = MOSQ_ERR_SUCCESS;
     if (watched[1].revents & (POLLIN | POLLERR | POLLHUP))
         code = mosquitto_loop_read(m_mosquitto, 1);
@@ -316,9 +280,9 @@ struct BrokerPublisher::Shared {
     QStringList pending; // recordings not handed to the thread yet
     bool finishing = false;
     bool finished = false;
-    // In the library's connect, which looks the name up and cannot be interrupted.
-    bool lookingUp = false;
-    // Left behind in the name lookup: nothing more is said or sent.
+    // In the library's connect, which cannot be interrupted.
+    bool connecting = false;
+    // Left behind in a connect: nothing more is said or sent.
     bool abandoned = false;
     Clock::time_point finishBy;
     std::atomic<qint64> acknowledged{0};
@@ -370,13 +334,14 @@ void BrokerPublisher::Finish(std::chrono::milliseconds grace) {
     m_shared->finishing = true;
     m_shared->finishBy = Clock::now() + grace;
     m_shared->Wake();
-    // The thread ends by itself within the grace and the time to say "offline", but for a name
-    // lookup, which cannot be interrupted: one that does not end soon is left behind.
+    // The thread ends by itself within the grace and the time to say "offline", but for a
+    // connect, which cannot be interrupted: one that does not end soon is left behind.
     for (;;) {
-        m_shared->done.wait(lock, [this] { return m_shared->finished || m_shared->lookingUp; });
+        m_shared->done.wait(lock, [this] { return m_shared->finished || m_shared->connecting; });
         if (m_shared->finished)
             break;
-        if (!m_shared->done.wait_for(lock, LookupGrace, [this] { return !m_shared->lookingUp; })) {
+        if (!m_shared->done.wait_for(lock, ConnectGrace,
+                                     [this] { return !m_shared->connecting; })) {
             m_shared->abandoned = true;
             lock.unlock();
             m_thread.detach();
@@ -438,26 +403,27 @@ void BrokerPublisher::Shared::Run() {
             finishBy = this->finishBy;
         }
         const Clock::time_point now = Clock::now();
-        // At the end a host that answers is waited for, for the grace; an attempt still
-        // connecting is given up, its rows staying in their file for the next run.
-        if (finishing && (now >= finishBy || (attempted && !connection.Reached())))
+        // At the end a broker that has the connection request is waited for, for the grace; one
+        // out of reach is not, its rows staying in their file for the next run.
+        if (finishing && (now >= finishBy || (attempted && !connection.IsOpen())))
             break;
 
         if (!connection.IsOpen() && now >= nextAttempt) {
             attempted = true;
             {
                 std::lock_guard lock(mutex);
-                lookingUp = true;
+                connecting = true;
                 done.notify_all();
             }
             const QString failure = connection.Open();
             {
                 std::lock_guard lock(mutex);
-                lookingUp = false;
+                connecting = false;
                 done.notify_all();
-                // The end came while the name was being looked up, and went on without it.
+                // The end came during the connect and went on without it: nothing more is
+                // written, said or sent.
                 if (abandoned)
-                    break;
+                    return;
             }
             if (!failure.isEmpty())
                 lose(failure);

@@ -33,8 +33,8 @@ public:
     // Rows go on in recording, once the ones before it are all acknowledged.
     void Follow(const QString &recording);
     // Publishes what the recordings still hold for up to grace while the broker takes it, says
-    // "offline" and disconnects; the rest stays for the next run. Only a host that took the
-    // connection is waited for: an attempt still connecting is given up at once.
+    // "offline" and disconnects; the rest stays for the next run. Only a broker that has the
+    // connection request is waited for: a connect still under way is given up within 2 s.
     void Finish(std::chrono::milliseconds grace);
 
     // Rows the broker has acknowledged in this run.
