@@ -63,6 +63,7 @@ bool HeldInstrument::Reopen() {
         return false;
     m_retry.stop();
     m_console.Complain(QStringLiteral("the instrument on %1 answers again").arg(m_where));
+    emit Answering();
     return true;
 }
 

@@ -33,6 +33,8 @@ public:
 
 signals:
     void ReadingTaken(const RecordedReading &reading);
+    // The instrument answers again after a lost link.
+    void Answering();
 
 private:
     // After a failed transaction: the port closed, to be opened and detected again.
