@@ -112,10 +112,11 @@ int RunServe(const CliOptions &options, Console &console, Prompts &prompts) {
     StopSignals::Unblock();
     int code = QCoreApplication::exec();
 
-    // The clients hear of the series' end, and find the port free, before the name goes.
+    // The clients hear of the series' end, and find the port free, before the name goes; the
+    // log ends once no detection is under way.
     series.Stop();
+    instrument.Close();
     if (log)
         code = log->Finish(code);
-    instrument.Close();
     return code;
 }

@@ -6,6 +6,7 @@
 #include "cli/HeldInstrument.h"
 
 #include <limits>
+#include <utility>
 
 ServeLog::ServeLog(const CliOptions &options, Console &console, HeldInstrument &instrument,
                    ServeSeries &clients)
@@ -36,6 +37,8 @@ ServeLog::ServeLog(const CliOptions &options, Console &console, HeldInstrument &
     });
     // After a failed reading the pace waits for the service to detect the instrument again.
     connect(&instrument, &HeldInstrument::Answering, this, [this] {
+        if (!WritePendingFailure())
+            return;
         if (m_waiting)
             ResumePace(Elapsed());
     });
@@ -62,6 +65,7 @@ int ServeLog::Finish(int code) {
     m_duration.stop();
     disconnect(&m_instrument, &HeldInstrument::ReadingTaken, this, &ServeLog::Write);
     m_pace.Stop();
+    WritePendingFailure();
     code = m_output.Finish(code, m_summary);
     m_summary.SetMissed(m_skipped);
     m_console.Tell(m_summary.Text());
@@ -95,12 +99,22 @@ void ServeLog::PaceFailed(const QString &message) {
         End(ExitLinkLost);
         return;
     }
-    RecordedReading row = FailedReadingRow(message, m_startSeconds + Elapsed());
+    m_waiting = true;
+    m_pendingFailure = FailedReadingRow(message, m_startSeconds + Elapsed());
+    // The file's facts name the instrument, which a detection under way is still asking.
+    if (!m_instrument.Detecting())
+        WritePendingFailure();
+}
+
+bool ServeLog::WritePendingFailure() {
+    if (!m_pendingFailure)
+        return true;
+    RecordedReading row = *std::exchange(m_pendingFailure, std::nullopt);
     if (int code = ExitDone; !m_output.Write(row, code)) {
         End(code);
-        return;
+        return false;
     }
-    m_waiting = true;
+    return true;
 }
 
 void ServeLog::ResumePace(double at) {
@@ -111,6 +125,11 @@ void ServeLog::ResumePace(double at) {
     // A client's series that began meanwhile keeps the instrument until it ends.
     if (m_clients.Running()) {
         m_replaced = true;
+        return;
+    }
+    // The instrument being detected again, the pace waits for it.
+    if (m_instrument.Detecting()) {
+        m_waiting = true;
         return;
     }
     m_seriesBegan = at;

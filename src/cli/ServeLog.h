@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 struct CliOptions;
 class Console;
 class HeldInstrument;
@@ -41,6 +43,8 @@ private:
     // A reading of the pace failed: with --keep-going its row, and the pace again once the
     // instrument answers; else the log ends.
     void PaceFailed(const QString &message);
+    // The row of a failed reading not written yet, if any; false when the log must end.
+    bool WritePendingFailure();
     // The pace from `at` seconds into the log, unless a client's series runs.
     void ResumePace(double at);
     void End(int code);
@@ -62,5 +66,6 @@ private:
     bool m_replaced = false;
     bool m_waiting = false;
     bool m_ended = false;
+    std::optional<RecordedReading> m_pendingFailure;
     RunSummary m_summary;
 };

@@ -113,6 +113,7 @@ private slots:
     void commandsGoThroughTheServiceWithoutDetection();
     void lostLinkIsDetectedAgain();
     void lostLinkEndsTheSeries();
+    void detectionKeepsNoClientWaiting();
     void terminationEndsCleanly_data();
     void terminationEndsCleanly();
     void portsShowsTheHeldDevice_data();
@@ -406,6 +407,34 @@ void TestServe::lostLinkEndsTheSeries() {
     QCOMPARE(served.Client(Instrument)->call(QStringLiteral("Measure")).type(),
              QDBusMessage::ReplyMessage);
     QCOMPARE(served.serve.state(), QProcess::Running);
+}
+
+void TestServe::detectionKeepsNoClientWaiting() {
+    // A silent instrument costs each detection the whole reply time-out: long enough for a call
+    // to come while one runs.
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("AMPELIO_REPLY_TIMEOUT_MS"), QStringLiteral("5000"));
+    Served &served = StartServed(environment);
+    const auto instrument = served.Client(Instrument);
+    served.simulator.SetReplying(false);
+    QCOMPARE(instrument->call(QStringLiteral("Measure")).errorName(),
+             QStringLiteral("org.ampelio.Error.Timeout"));
+
+    // While the service's retry detects the instrument, a call is refused at once, saying why;
+    // one that comes between two retries detects it itself.
+    QDBusMessage refused;
+    QTRY_VERIFY_WITH_TIMEOUT((refused = instrument->call(QStringLiteral("Measure")))
+                                 .errorMessage()
+                                 .contains(QStringLiteral("it is being detected again")),
+                             WaitMs);
+    QCOMPARE(refused.errorName(), QStringLiteral("org.ampelio.Error.NoInstrument"));
+    QVERIFY2(refused.errorMessage().contains(served.simulator.TerminalPath()),
+             qPrintable(refused.errorMessage()));
+
+    // Then the instrument is served again.
+    served.simulator.SetReplying(true);
+    QTRY_COMPARE_WITH_TIMEOUT(instrument->call(QStringLiteral("Measure")).type(),
+                              QDBusMessage::ReplyMessage, WaitMs);
 }
 
 void TestServe::terminationEndsCleanly_data() {
