@@ -54,8 +54,10 @@ const QString Description = QStringLiteral(
     "printed as it came; send: a reply beginning with \"ERR\"); 64 bad usage.\n"
     "\n"
     "serve ends with 0 when a signal ends it; at its start with 2 (the port did not open, or\n"
-    "a serve or the window holds it), 3, or 5 (no session bus); with --interval, also as a\n"
-    "log ends. ports ends with 0, 5 or 64.");
+    "a serve or the window holds it), 3, 5 (no session bus, or its --csv cannot be written) or\n"
+    "64; with --interval, also as a log ends: 0 once its count (the readings of clients' series\n"
+    "counting) or duration is reached, 4 when a reading fails (without --keep-going), 5 when a\n"
+    "row cannot be written. ports ends with 0, 5 or 64.");
 
 std::optional<double> Number(const QString &text) {
     // Scripts write numbers with a dot, whatever the user's locale.
@@ -111,8 +113,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
         QStringLiteral("V"));
     const QCommandLineOption keepGoing(
         QStringLiteral("keep-going"),
-        QStringLiteral("log: after a failed reading, write it as a line with the error, open "
-                       "the port again (waiting for the adapter) and go on."));
+        QStringLiteral("log, serve: after a failed reading, write it as a line with the "
+                       "error, open the port again (waiting for the adapter) and go on; "
+                       "without it, a failed reading ends the log with 4."));
     // serve, ports
     const QCommandLineOption probe(
         QStringLiteral("probe"),
@@ -334,9 +337,6 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     if (serving && options.csvPath == QLatin1String("-"))
         return usage(QStringLiteral("serve writes its bus name on standard output: --csv needs "
                                     "a file"));
-    // serve's pace leaves a lost link to the service, which detects the instrument again.
-    if (serving && parser.isSet(keepGoing))
-        return usage(QStringLiteral("--keep-going is for log"));
     options.keepGoing = parser.isSet(keepGoing);
 
     // The broker's options.

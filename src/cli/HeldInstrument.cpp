@@ -15,7 +15,11 @@ HeldInstrument::HeldInstrument(Console &console, Prompts &prompts, const QString
     , m_direct(console, prompts, port)
     , m_where(QStringLiteral("%1 (%2)").arg(port, m_direct.Device())) {
     m_retry.setInterval(RetryMs);
-    connect(&m_retry, &QTimer::timeout, this, &HeldInstrument::Reopen);
+    connect(&m_retry, &QTimer::timeout, this, &HeldInstrument::Retry);
+}
+
+HeldInstrument::~HeldInstrument() {
+    Close();
 }
 
 int HeldInstrument::Open() {
@@ -24,10 +28,17 @@ int HeldInstrument::Open() {
 
 void HeldInstrument::Close() {
     m_retry.stop();
+    if (m_detection) {
+        m_detection->wait();
+        m_detection.reset();
+    }
     m_direct.Close();
 }
 
 ClientSessionOutcome HeldInstrument::Run(const std::function<bool()> &work) {
+    // Nothing waits behind the retry's detection.
+    if (m_detection)
+        return ClientSessionOutcome::NoInstrument;
     if (m_direct.Link().Serial().ComHandle < 0 && !Reopen())
         return Unavailable();
     if (work())
@@ -61,9 +72,27 @@ void HeldInstrument::LinkLost() {
 bool HeldInstrument::Reopen() {
     if (m_direct.Open(true) != ExitDone)
         return false;
+    Reopened();
+    return true;
+}
+
+void HeldInstrument::Retry() {
+    if (m_detection)
+        return;
+    m_detection.reset(QThread::create([this] { m_detected = m_direct.Open(true) == ExitDone; }));
+    connect(m_detection.get(), &QThread::finished, this, [this] {
+        m_detection->wait();
+        m_detection.reset();
+        if (m_detected)
+            Reopened();
+    });
+    m_detection->start();
+}
+
+void HeldInstrument::Reopened() {
     m_retry.stop();
     m_console.Complain(QStringLiteral("the instrument on %1 answers again").arg(m_where));
-    return true;
+    emit Answering();
 }
 
 ClientSessionOutcome HeldInstrument::Unavailable() {
@@ -78,6 +107,8 @@ QString HeldInstrument::Describe(ClientSessionOutcome outcome) const {
     case ClientSessionOutcome::PortUnavailable:
         return DescribeUnopenedPort(m_direct.Doctor(), port, m_direct.Device());
     case ClientSessionOutcome::NoInstrument:
+        if (m_detection)
+            return DescribeDetection(m_direct.Device());
         return DescribeMissingInstrument(port, m_direct.Device());
     case ClientSessionOutcome::Failed:
     case ClientSessionOutcome::ListFull:

@@ -118,20 +118,16 @@ bool Log::TakeReading(qint64 slot, int &code) {
     RecordedReading row;
     if (measured == ExitDone) {
         row = MakeRecordedReading(reading, {}, {}, true, seconds, now);
-        // At its nominal time, as the window's series lists it; with no pace, when it was taken.
-        m_output.Mark(row, m_options.intervalSeconds > 0
-                               ? double(slot) * m_options.intervalSeconds
-                               : elapsed);
+        m_output.Mark(row,
+                      m_options.intervalSeconds > 0
+                          ? std::optional<double>(double(slot) * m_options.intervalSeconds)
+                          : std::nullopt,
+                      elapsed);
         ++m_taken;
         m_summary.Add(row);
     } else if (m_options.keepGoing) {
         m_summary.AddFailed();
-        // The row of a reading that failed: no value, the reason where a mark would be, and no
-        // list line, as the window lists none for it.
-        row.time = now;
-        row.seconds = seconds;
-        row.mark = m_direct.Failure();
-        row.series = true;
+        row = FailedReadingRow(m_direct.Failure(), seconds);
     } else {
         m_summary.AddFailed();
         code = measured;

@@ -13,6 +13,7 @@
 #include "publish/Journal.h"
 #include "record/CsvText.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -59,7 +60,17 @@ const RecordingResume &LogOutput::Resumed() const {
     return m_journal && m_options.csvPath.isEmpty() ? m_journal->Resumed() : m_csv.Resumed();
 }
 
-void LogOutput::Mark(RecordedReading &row, double at) {
+RecordedReading FailedReadingRow(const QString &reason, double seconds) {
+    RecordedReading row;
+    row.time = QDateTime::currentDateTime();
+    row.seconds = seconds;
+    row.mark = reason;
+    row.series = true;
+    return row;
+}
+
+void LogOutput::Mark(RecordedReading &row, std::optional<double> due, double taken) {
+    const double at = due.value_or(taken);
     if (ReadingInterpreter::FormOf(row.reading) == ReadingForm::NotAReading)
         row.mark = NotAReadingMark;
     else if (row.value) // a reading without a value is never marked

@@ -12,12 +12,17 @@
 #include <QDate>
 
 #include <memory>
+#include <optional>
 
 struct CliOptions;
 class BrokerPublisher;
 class Console;
 class DirectLink;
 class RunSummary;
+
+// The row of a reading that failed, `seconds` into the run: no value, the reason where a mark
+// would be, and no list line, as the window lists none for it.
+RecordedReading FailedReadingRow(const QString &reason, double seconds);
 
 class LogOutput {
 public:
@@ -31,9 +36,10 @@ public:
     // Where the file the rows are numbered in left off.
     const RecordingResume &Resumed() const;
 
-    // The mark and the list line of a reading taken `at` seconds into its series, as the
-    // window's series lists and marks it.
-    void Mark(RecordedReading &row, double at);
+    // The mark and the list line of a reading, as the window's series lists and marks it: at
+    // the time its slot was due (`due`), or with no pace when it was taken (`taken`), in
+    // seconds since the run began.
+    void Mark(RecordedReading &row, std::optional<double> due, double taken);
     // Numbers the row and writes it; false, with code, when the run must end.
     bool Write(RecordedReading &row, int &code);
     // Ends the files and gives the broker its grace; the code the run ends with.

@@ -57,11 +57,19 @@ int RunServe(const CliOptions &options, Console &console, Prompts &prompts) {
     if (const int refused = Refusal(console, options.port, direct.Device(), name);
         refused != ExitDone)
         return refused;
+    ServeSeries series(instrument);
+    // With a pace, serve logs as log does, and ends as a log ends. Its outputs open first, as a
+    // log's do: one that cannot be written is said before the service starts.
+    std::unique_ptr<ServeLog> log;
+    if (options.serveLogs) {
+        log = std::make_unique<ServeLog>(options, console, instrument, series);
+        if (int code = ExitDone; !log->Open(code))
+            return code;
+    }
     if (const int opened = instrument.Open(); opened != ExitDone)
         return opened;
 
     InstrumentService service(instrument, direct.Link(), direct.Dde(), direct.Doctor());
-    ServeSeries series(instrument);
     service.OfferSeries(series);
     service.StartUpFinished();
     QObject::connect(&instrument, &HeldInstrument::ReadingTaken, &service,
@@ -93,15 +101,9 @@ int RunServe(const CliOptions &options, Console &console, Prompts &prompts) {
     console.Tell(QStringLiteral("serving %1 (%2) on the session bus as %3")
                      .arg(options.port, direct.Device(), name));
 
-    // With a pace, serve logs as log does, and ends as a log ends.
-    std::unique_ptr<ServeLog> log;
-    if (options.serveLogs) {
-        log = std::make_unique<ServeLog>(options, console, instrument, series);
+    if (log) {
         QObject::connect(log.get(), &ServeLog::Ended, qApp, &QCoreApplication::exit);
-        if (int code = ExitDone; !log->Start(code)) {
-            instrument.Close();
-            return code;
-        }
+        log->Start();
     }
 
     // A request that came while the port was being opened waits in the blocked signals.
@@ -110,10 +112,11 @@ int RunServe(const CliOptions &options, Console &console, Prompts &prompts) {
     StopSignals::Unblock();
     int code = QCoreApplication::exec();
 
-    // The clients hear of the series' end, and find the port free, before the name goes.
+    // The clients hear of the series' end, and find the port free, before the name goes; the
+    // log ends once no detection is under way.
     series.Stop();
+    instrument.Close();
     if (log)
         code = log->Finish(code);
-    instrument.Close();
     return code;
 }

@@ -5,25 +5,27 @@
 #include "cli/ExitCode.h"
 #include "cli/HeldInstrument.h"
 
-#include <climits>
 #include <limits>
+#include <utility>
 
 ServeLog::ServeLog(const CliOptions &options, Console &console, HeldInstrument &instrument,
-                   SeriesControl &clients)
+                   ServeSeries &clients)
     : m_options(options)
     , m_console(console)
     , m_instrument(instrument)
+    , m_clients(clients)
     , m_output(options, console, instrument.Direct())
     , m_pace(instrument) {
     m_duration.setSingleShot(true);
-    connect(&m_duration, &QTimer::timeout, this, [this] { emit Ended(ExitDone); });
+    connect(&m_duration, &QTimer::timeout, this, [this] { End(ExitDone); });
     connect(&m_pace, &SeriesControl::Ended, this,
-            [this](uint taken, const QString &reason, const QString &message) {
-                m_paceTaken += taken;
+            [this](uint, const QString &reason, const QString &message) {
                 m_skipped += m_pace.Skipped();
-                PaceEnded(reason, message);
+                if (reason == QLatin1String("failed"))
+                    PaceFailed(message);
             });
     connect(&clients, &SeriesControl::Started, this, [this] {
+        m_seriesBegan = Elapsed();
         if (m_pace.Running()) {
             m_replaced = true;
             m_pace.Stop();
@@ -31,13 +33,22 @@ ServeLog::ServeLog(const CliOptions &options, Console &console, HeldInstrument &
     });
     connect(&clients, &SeriesControl::Ended, this, [this] {
         if (m_replaced)
-            ResumePace();
+            ResumePace(Elapsed());
+    });
+    // After a failed reading the pace waits for the service to detect the instrument again.
+    connect(&instrument, &HeldInstrument::Answering, this, [this] {
+        if (!WritePendingFailure())
+            return;
+        if (m_waiting)
+            ResumePace(Elapsed());
     });
 }
 
-bool ServeLog::Start(int &code) {
-    if (!m_output.Open(code))
-        return false;
+bool ServeLog::Open(int &code) {
+    return m_output.Open(code);
+}
+
+void ServeLog::Start() {
     // The seconds go on in the file the rows are numbered in.
     m_startSeconds = m_output.Resumed().SecondsAt(QDateTime::currentDateTime());
     m_elapsed.start();
@@ -46,15 +57,15 @@ bool ServeLog::Start(int &code) {
         const double ms = *m_options.durationSeconds * 1000;
         m_duration.start(int(std::min<double>(ms, std::numeric_limits<int>::max())));
     }
-    ResumePace();
-    return true;
+    ResumePace(0);
 }
 
 int ServeLog::Finish(int code) {
+    m_ended = true;
     m_duration.stop();
     disconnect(&m_instrument, &HeldInstrument::ReadingTaken, this, &ServeLog::Write);
-    m_replaced = false;
     m_pace.Stop();
+    WritePendingFailure();
     code = m_output.Finish(code, m_summary);
     m_summary.SetMissed(m_skipped);
     m_console.Tell(m_summary.Text());
@@ -63,36 +74,72 @@ int ServeLog::Finish(int code) {
 
 void ServeLog::Write(const RecordedReading &reading) {
     // The readings of a series are the log's; a client's one-shot is not.
-    if (!reading.series)
+    if (!reading.series || m_ended)
         return;
+    const ServeSeries &series = m_pace.Running() ? m_pace : m_clients;
     RecordedReading row = reading;
-    const double elapsed = double(m_elapsed.nsecsElapsed()) / 1e9;
+    const double elapsed = Elapsed();
     row.seconds = m_startSeconds + elapsed;
-    m_output.Mark(row, elapsed);
-    int code = ExitDone;
-    if (!m_output.Write(row, code)) {
-        emit Ended(code);
+    const std::optional<double> due = series.Due();
+    m_output.Mark(row, due ? std::optional<double>(m_seriesBegan + *due) : std::nullopt, elapsed);
+    if (int code = ExitDone; !m_output.Write(row, code)) {
+        End(code);
         return;
     }
     m_summary.Add(row);
+    // The count is of the rows the log writes, whichever series took them.
+    if (m_options.count && ++m_taken >= *m_options.count)
+        End(ExitDone);
 }
 
-void ServeLog::PaceEnded(const QString &reason, const QString &message) {
-    if (reason == QLatin1String("done")) {
-        emit Ended(ExitDone);
-    } else if (reason == QLatin1String("failed")) {
-        m_summary.AddFailed();
-        m_console.Complain(message);
-        emit Ended(ExitLinkLost);
-    }
-}
-
-void ServeLog::ResumePace() {
-    m_replaced = false;
-    const qint64 left = m_options.count ? *m_options.count - m_paceTaken : 0;
-    if (m_options.count && left <= 0) {
-        emit Ended(ExitDone);
+void ServeLog::PaceFailed(const QString &message) {
+    m_summary.AddFailed();
+    m_console.Complain(message);
+    if (!m_options.keepGoing) {
+        End(ExitLinkLost);
         return;
     }
-    m_pace.Start(m_options.intervalSeconds, uint(std::min<qint64>(left, UINT_MAX)));
+    m_waiting = true;
+    m_pendingFailure = FailedReadingRow(message, m_startSeconds + Elapsed());
+    // The file's facts name the instrument, which a detection under way is still asking.
+    if (!m_instrument.Detecting())
+        WritePendingFailure();
+}
+
+bool ServeLog::WritePendingFailure() {
+    if (!m_pendingFailure)
+        return true;
+    RecordedReading row = *std::exchange(m_pendingFailure, std::nullopt);
+    if (int code = ExitDone; !m_output.Write(row, code)) {
+        End(code);
+        return false;
+    }
+    return true;
+}
+
+void ServeLog::ResumePace(double at) {
+    m_replaced = false;
+    m_waiting = false;
+    if (m_ended)
+        return;
+    // A client's series that began meanwhile keeps the instrument until it ends.
+    if (m_clients.Running()) {
+        m_replaced = true;
+        return;
+    }
+    // The instrument being detected again, the pace waits for it.
+    if (m_instrument.Detecting()) {
+        m_waiting = true;
+        return;
+    }
+    m_seriesBegan = at;
+    m_pace.Start(m_options.intervalSeconds, 0);
+}
+
+void ServeLog::End(int code) {
+    // The rest of the run is not the log's: no other series' reading goes into it.
+    m_ended = true;
+    m_pace.Stop();
+    m_clients.Stop();
+    emit Ended(code);
 }

@@ -19,6 +19,7 @@ void ServeSeries::Start(double intervalSeconds, uint count) {
     const auto interval = std::chrono::duration_cast<SeriesPacing::Clock::duration>(
         std::chrono::duration<double>(intervalSeconds));
     m_pacing = SeriesPacing(SeriesPacing::Clock::now(), interval, LateSlots::Skip);
+    m_interval = intervalSeconds;
     m_backToBack = interval == SeriesPacing::Clock::duration::zero();
     m_count = count;
     m_taken = 0;
@@ -46,18 +47,28 @@ void ServeSeries::Tick() {
     m_slot =
         m_backToBack ? m_slot : m_pacing.SlotToTake(m_slot, SeriesPacing::Clock::now(), m_skipped);
     ++m_slot;
+    // Counted before it is told: whoever hears of it may stop the series.
+    ++m_taken;
     TakenReading taken;
     if (const ClientSessionOutcome outcome = m_instrument.Take(true, taken);
         outcome != ClientSessionOutcome::Done) {
+        --m_taken;
         End(QStringLiteral("failed"), m_instrument.Describe(outcome));
         return;
     }
-    ++m_taken;
+    if (!m_running)
+        return;
     if (m_count != 0 && m_taken >= m_count) {
         End(QStringLiteral("done"));
         return;
     }
     ScheduleNext();
+}
+
+std::optional<double> ServeSeries::Due() const {
+    if (m_backToBack)
+        return std::nullopt;
+    return double(m_slot - 1) * m_interval;
 }
 
 void ServeSeries::ScheduleNext() {

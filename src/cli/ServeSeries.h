@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+#include <optional>
+
 class HeldInstrument;
 
 class ServeSeries : public SeriesControl {
@@ -20,6 +22,9 @@ public:
     bool Running() const override { return m_running; }
     // Slots of the last series skipped while the service was held up.
     qint64 Skipped() const { return m_skipped; }
+    // When the reading last taken was due, in seconds since the series began; none back to
+    // back.
+    std::optional<double> Due() const;
 
 private:
     void Tick();
@@ -29,6 +34,7 @@ private:
     HeldInstrument &m_instrument;
     QTimer m_timer;
     SeriesPacing m_pacing;
+    double m_interval = 0;
     bool m_backToBack = false;
     bool m_running = false;
     uint m_count = 0;

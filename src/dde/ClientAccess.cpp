@@ -3,6 +3,12 @@
 #include "link/DdeState.h"
 #include "link/RS232.h"
 
+QString DescribeDetection(const QString &device) {
+    return QStringLiteral("no instrument answers on %1 yet: it is being detected again after a "
+                          "lost link")
+        .arg(device);
+}
+
 ClientBusy BusyFor(bool starting, const RS232 &serial) {
     if (starting)
         return ClientBusy::Starting;

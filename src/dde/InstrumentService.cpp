@@ -181,6 +181,11 @@ bool InstrumentService::PortBusy() {
     const ClientBusy busy = m_access.Busy(!m_started);
     if (busy == ClientBusy::No)
         return false;
+    // Told at once: the detection may wait out the reply time-out.
+    if (busy == ClientBusy::Detecting) {
+        sendErrorReply(BusNames::NoInstrumentError(), DescribeDetection(Device()));
+        return true;
+    }
     sendErrorReply(BusNames::PortBusyError(),
                    busy == ClientBusy::PortHeld
                        ? QStringLiteral("the port is in use by the program: a series, the "

@@ -270,9 +270,9 @@ void TestCli::failures_data() {
     QTest::newRow("serve, CSV on standard output")
         << Setup::None << QStringList{"serve", "--interval", "1", "--csv", "-"} << 64
         << QStringList{"serve writes its bus name on standard output"} << QStringList();
-    QTest::newRow("serve, keep going")
-        << Setup::None << QStringList{"serve", "--interval", "1", "--keep-going"} << 64
-        << QStringList{"--keep-going is for log"} << QStringList();
+    QTest::newRow("serve, keep going without a pace")
+        << Setup::None << QStringList{"serve", "--keep-going"} << 64
+        << QStringList{"--keep-going is for serve with --interval"} << QStringList();
 }
 
 void TestCli::failures() {

@@ -4,7 +4,8 @@
 // under their own names, the command line's exchanges going through the service with no new
 // detection (between a series' readings too), a lost link detected again, a clean end on a
 // termination request, the port list showing the held device, and serve's own log at a pace,
-// which a client's series replaces while it runs.
+// which a client's series replaces while it runs: its outputs opened before the service starts,
+// its count of every row it writes, its failed readings and its journal.
 #include "BrokerFixture.h"
 #include "Kv5270Simulator.h"
 #include "ProcessRun.h"
@@ -60,6 +61,23 @@ QList<RecordedReading> FileReadings(const QString &path) {
                                           : QList<RecordedReading>();
 }
 
+// The fields of a log's rows, each as the file holds it (a failed reading's too), without the
+// line of the columns' names: time, seconds, line, value, unit, reading, mark, list.
+QList<QStringList> FileRecords(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> records;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    for (const QString &line : lines.mid(1)) {
+        // A complete file ends with a line end: nothing after the last one.
+        if (const std::optional<QStringList> fields = ParseCsvRecord(line);
+            fields && !line.isEmpty())
+            records << *fields;
+    }
+    return records;
+}
+
 // What the service told its clients, in the order it told it: "reading", "started", "ended".
 class BusEvents : public QObject {
     Q_OBJECT
@@ -95,6 +113,7 @@ private slots:
     void commandsGoThroughTheServiceWithoutDetection();
     void lostLinkIsDetectedAgain();
     void lostLinkEndsTheSeries();
+    void detectionKeepsNoClientWaiting();
     void terminationEndsCleanly_data();
     void terminationEndsCleanly();
     void portsShowsTheHeldDevice_data();
@@ -104,6 +123,13 @@ private slots:
     void logsAtItsPace();
     void clientSeriesReplacesThePace();
     void publishesWhatItLogs();
+    void unwritableOutputIsSaidBeforeServing_data();
+    void unwritableOutputIsSaidBeforeServing();
+    void countIsOfEveryRowWritten_data();
+    void countIsOfEveryRowWritten();
+    void failedReadingOfThePace_data();
+    void failedReadingOfThePace();
+    void journalsWithoutCsv();
 
 private:
     QProcessEnvironment Environment() const {
@@ -383,6 +409,34 @@ void TestServe::lostLinkEndsTheSeries() {
     QCOMPARE(served.serve.state(), QProcess::Running);
 }
 
+void TestServe::detectionKeepsNoClientWaiting() {
+    // A silent instrument costs each detection the whole reply time-out: long enough for a call
+    // to come while one runs.
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("AMPELIO_REPLY_TIMEOUT_MS"), QStringLiteral("5000"));
+    Served &served = StartServed(environment);
+    const auto instrument = served.Client(Instrument);
+    served.simulator.SetReplying(false);
+    QCOMPARE(instrument->call(QStringLiteral("Measure")).errorName(),
+             QStringLiteral("org.ampelio.Error.Timeout"));
+
+    // While the service's retry detects the instrument, a call is refused at once, saying why;
+    // one that comes between two retries detects it itself.
+    QDBusMessage refused;
+    QTRY_VERIFY_WITH_TIMEOUT((refused = instrument->call(QStringLiteral("Measure")))
+                                 .errorMessage()
+                                 .contains(QStringLiteral("it is being detected again")),
+                             WaitMs);
+    QCOMPARE(refused.errorName(), QStringLiteral("org.ampelio.Error.NoInstrument"));
+    QVERIFY2(refused.errorMessage().contains(served.simulator.TerminalPath()),
+             qPrintable(refused.errorMessage()));
+
+    // Then the instrument is served again.
+    served.simulator.SetReplying(true);
+    QTRY_COMPARE_WITH_TIMEOUT(instrument->call(QStringLiteral("Measure")).type(),
+                              QDBusMessage::ReplyMessage, WaitMs);
+}
+
 void TestServe::terminationEndsCleanly_data() {
     QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("seriesRunning");
@@ -504,11 +558,29 @@ void TestServe::logsAtItsPace() {
     QVERIFY2(served.serve.exitCode() == 0, qPrintable(err));
     const QList<RecordedReading> rows = FileReadings(csv);
     QCOMPARE(rows.size(), 3);
+    const double interval =
+        options.at(options.indexOf(QStringLiteral("--interval")) + 1).toDouble();
+    double listed = -1;
     for (int n = 1; n <= 3; ++n) {
-        QCOMPARE(rows.at(n - 1).sequence, qint64(n));
-        QCOMPARE(rows.at(n - 1).value, std::optional<double>(n));
-        QCOMPARE(rows.at(n - 1).mark, marks.at(n - 1));
+        const RecordedReading &row = rows.at(n - 1);
+        QCOMPARE(row.sequence, qint64(n));
+        QCOMPARE(row.value, std::optional<double>(n));
+        QCOMPARE(row.mark, marks.at(n - 1));
+        // The list's time: when its slot was due, as log lists it (a busy machine may skip
+        // slots); back to back, when it was taken.
+        bool number = false;
+        const double time = row.listLine.section(QLatin1Char('\t'), 1, 1)
+                                .section(QLatin1Char(' '), 0, 0)
+                                .toDouble(&number);
+        QVERIFY2(number && time > listed - (interval > 0 ? 0 : 1e-9), qPrintable(row.listLine));
+        if (interval > 0) {
+            const double due = time / interval;
+            QVERIFY2(qAbs(due - std::round(due)) < 1e-6, qPrintable(row.listLine));
+        }
+        listed = time;
     }
+    if (interval > 0)
+        QCOMPARE(rows.at(0).listLine.section(QLatin1Char('\t'), 1, 1), QStringLiteral("0"));
     QVERIFY2(QRegularExpression(QStringLiteral("ampelio-cli: ") + summary).match(err).hasMatch(),
              qPrintable(err));
 }
@@ -579,6 +651,196 @@ void TestServe::publishesWhatItLogs() {
         received.insert(reading.value(QStringLiteral("seq")).toInteger(),
                         reading.value(QStringLiteral("value")).toDouble());
     QCOMPARE(received, (QMap<qint64, double>{{1, 1.0}, {2, 2.0}, {3, 3.0}}));
+}
+
+void TestServe::unwritableOutputIsSaidBeforeServing_data() {
+    QTest::addColumn<QString>("csv"); // in the test's folder
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("a folder that is not there") << "missing/served.csv" << QByteArray() << 5;
+    QTest::newRow("a file that is no log")
+        << "notes.txt" << QByteArray("name;value\nlimit;3\n") << 64;
+}
+
+void TestServe::unwritableOutputIsSaidBeforeServing() {
+    QFETCH(QString, csv);
+    QFETCH(QByteArray, content);
+    QFETCH(int, code);
+    const QString path = m_folder.filePath(csv);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QStringList options = {"--interval", "0", "--count", "1", "--csv", path};
+    Served &served = StartServed(options);
+
+    QTRY_COMPARE_WITH_TIMEOUT(served.serve.state(), QProcess::NotRunning, WaitMs);
+    const QString err = QString::fromUtf8(served.serve.readAllStandardError());
+    QCOMPARE(served.serve.exitCode(), code);
+    // Nothing half-started: no bus name told, no port opened.
+    QCOMPARE(served.serve.readAllStandardOutput(), QByteArray());
+    QVERIFY2(!err.contains(QStringLiteral("serving")), qPrintable(err));
+    QCOMPARE(served.Received(), QStringList());
+    // As log ends for the same output.
+    const ProcessRun log =
+        Cli(QStringList{"--port", served.simulator.TerminalPath(), "log"} + options);
+    QVERIFY2(log.finished, qPrintable(log.err));
+    QCOMPARE(log.exitCode, code);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+}
+
+void TestServe::countIsOfEveryRowWritten_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<uint>("clientCount");
+    QTest::addColumn<QString>("clientEnd");
+
+    QTest::newRow("a client's series within the count") << 4 << 2u << "done";
+    QTest::newRow("the count reached in a client's series") << 3 << 10u << "stopped";
+}
+
+void TestServe::countIsOfEveryRowWritten() {
+    QFETCH(int, count);
+    QFETCH(uint, clientCount);
+    QFETCH(QString, clientEnd);
+    const QString csv = m_folder.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".csv");
+    // A slow pace: its first reading comes at once, the next ones only after the client's.
+    Served &served =
+        StartServed({"--interval", "30", "--count", QString::number(count), "--csv", csv});
+    const auto series = served.Client(Series);
+    QSignalSpy ended(series.get(), SIGNAL(Ended(uint, QString, QString)));
+    QTRY_VERIFY_WITH_TIMEOUT(!FileReadings(csv).isEmpty(), WaitMs);
+    QCOMPARE(series->call(QStringLiteral("Start"), 0.0, clientCount).type(),
+             QDBusMessage::ReplyMessage);
+
+    QTRY_COMPARE_WITH_TIMEOUT(served.serve.state(), QProcess::NotRunning, WaitMs);
+    const QString err = QString::fromUtf8(served.serve.readAllStandardError());
+    QVERIFY2(served.serve.exitCode() == 0, qPrintable(err));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, WaitMs);
+    QCOMPARE(ended.at(0).at(1).toString(), clientEnd);
+    // The file, the summary and the count agree.
+    const QList<RecordedReading> rows = FileReadings(csv);
+    QCOMPARE(rows.size(), count);
+    for (int n = 1; n <= count; ++n) {
+        QCOMPARE(rows.at(n - 1).sequence, qint64(n));
+        QCOMPARE(rows.at(n - 1).value, std::optional<double>(n));
+    }
+    QVERIFY2(err.contains(QStringLiteral("ampelio-cli: %1 readings, 0 failed").arg(count)),
+             qPrintable(err));
+}
+
+void TestServe::failedReadingOfThePace_data() {
+    QTest::addColumn<bool>("keepGoing");
+    QTest::addColumn<int>("code"); // with a termination request after the instrument is back
+
+    QTest::newRow("keep going") << true << 0;
+    QTest::newRow("without keep going") << false << 4;
+}
+
+void TestServe::failedReadingOfThePace() {
+    QFETCH(bool, keepGoing);
+    QFETCH(int, code);
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("AMPELIO_REPLY_TIMEOUT_MS"),
+                       QString::number(ShortReplyTimeoutMs));
+    const QString csv = m_folder.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".csv");
+    QStringList options = {"--interval", "0.05", "--csv", csv};
+    if (keepGoing)
+        options << QStringLiteral("--keep-going");
+    Served &served = StartServed(environment, options);
+    QTRY_VERIFY_WITH_TIMEOUT(FileReadings(csv).size() >= 2, WaitMs);
+
+    served.simulator.SetReplying(false);
+    // A failed reading's row has no value.
+    const auto lastValue = [&csv] { return FileRecords(csv).constLast().value(3); };
+    if (keepGoing) {
+        QTRY_VERIFY_WITH_TIMEOUT(lastValue().isEmpty(), WaitMs);
+        served.simulator.SetReplying(true);
+        // The pace goes on once the instrument is detected again, the service all along.
+        QTRY_VERIFY_WITH_TIMEOUT(!lastValue().isEmpty(), WaitMs);
+        QVERIFY(Registered(served.name));
+        served.serve.terminate();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(served.serve.state(), QProcess::NotRunning, WaitMs);
+    const QByteArray err = served.serve.readAllStandardError();
+    QCOMPARE(served.serve.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(served.serve.exitCode() == code, err.constData());
+
+    // As log writes it: the failed reading's row, with --keep-going, and the rows numbered on.
+    const QList<QStringList> rows = FileRecords(csv);
+    qsizetype failed = 0;
+    for (qsizetype n = 1; n <= rows.size(); ++n) {
+        const QStringList &row = rows.at(n - 1);
+        QCOMPARE(row.value(2), QString::number(n));
+        if (!row.value(3).isEmpty())
+            continue;
+        ++failed;
+        // The reason where a mark would be, and no list line.
+        QVERIFY2(row.value(6).contains(QStringLiteral("did not answer")),
+                 qPrintable(row.join(',')));
+        QCOMPARE(row.value(7), QString());
+    }
+    QCOMPARE(failed, keepGoing ? 1 : 0);
+    QVERIFY2(err.contains(", 1 failed"), err.constData());
+}
+
+void TestServe::journalsWithoutCsv() {
+    if (!BrokerFixture::Available())
+        QSKIP("the mosquitto broker and its clients are not installed (Debian: mosquitto, "
+              "mosquitto-clients)");
+    const QString prefix = QStringLiteral("bench/journal");
+    BrokerFixture broker;
+    QVERIFY2(broker.Start(m_folder.path(), {}), qPrintable(broker.ErrorString()));
+    BrokerSubscriber subscriber;
+    QVERIFY(subscriber.Start(broker.SubscriberPort(), prefix));
+    const QString url =
+        QStringLiteral("mqtt://127.0.0.1:%1/%2").arg(broker.LoggerPort()).arg(prefix);
+    QProcessEnvironment environment = Environment();
+    const QString state = m_folder.filePath(QStringLiteral("state"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
+    Served &served = StartServed(environment, {"--interval", "0", "--count", "3", "--mqtt", url});
+    QTRY_COMPARE_WITH_TIMEOUT(served.serve.state(), QProcess::NotRunning, WaitMs);
+    QVERIFY2(served.serve.exitCode() == 0, served.serve.readAllStandardError().constData());
+
+    // The day's journal of the device, in the state folder given.
+    const QDir folder(state + QStringLiteral("/ampelio"));
+    const QStringList journals = folder.entryList({QStringLiteral("*.csv")}, QDir::Files);
+    QCOMPARE(journals, QStringList{QFileInfo(served.simulator.TerminalPath()).fileName() + '-' +
+                                   QDate::currentDate().toString(Qt::ISODate) + ".csv"});
+    const QString journal = folder.filePath(journals.constFirst());
+    QCOMPARE(FileReadings(journal).size(), 3);
+    // A log of the same device numbers on in the same journal, and serve after it too.
+    const ProcessRun log = RunToEnd(QStringLiteral(AMPELIO_CLI),
+                                    {"--port", served.simulator.TerminalPath(), "log", "--interval",
+                                     "0", "--count", "2", "--mqtt", url},
+                                    environment);
+    QVERIFY2(log.finished && log.exitCode == 0, qPrintable(log.err));
+    const ProcessRun again = RunToEnd(QStringLiteral(AMPELIO_CLI),
+                                      {"--port", served.simulator.TerminalPath(), "serve",
+                                       "--interval", "0", "--count", "1", "--mqtt", url},
+                                      environment);
+    QVERIFY2(again.finished && again.exitCode == 0, qPrintable(again.err));
+    QCOMPARE(folder.entryList({QStringLiteral("*.csv")}, QDir::Files), journals);
+
+    const QList<RecordedReading> rows = FileReadings(journal);
+    QCOMPARE(rows.size(), 6);
+    QMap<qint64, double> written;
+    for (const RecordedReading &row : rows)
+        written.insert(row.sequence, row.value.value_or(-1));
+    QCOMPARE(written.keys(), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+    // What the broker has is what the journal holds, under the same numbers.
+    QTRY_VERIFY_WITH_TIMEOUT(subscriber.Readings(prefix + QStringLiteral("/reading")).size() >= 6,
+                             WaitMs);
+    QMap<qint64, double> received;
+    for (const QJsonObject &reading : subscriber.Readings(prefix + QStringLiteral("/reading")))
+        received.insert(reading.value(QStringLiteral("seq")).toInteger(),
+                        reading.value(QStringLiteral("value")).toDouble());
+    QCOMPARE(received, written);
 }
 
 QTEST_GUILESS_MAIN(TestServe)
