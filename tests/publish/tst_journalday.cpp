@@ -105,7 +105,7 @@ void TestJournalDay::rowsGoToTheJournalOfTheirDay() {
             QString reading;
             QCOMPARE(direct.Measure(reading), ExitDone);
             RecordedReading row = MakeRecordedReading(reading, {}, {}, true, 0, time);
-            output.Mark(row, 0);
+            output.Mark(row, std::nullopt, 0);
             QVERIFY(output.Write(row, code));
         }
         QCOMPARE(output.Finish(ExitDone, summary), ExitDone);
