@@ -273,10 +273,10 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
     for (const QCommandLineOption *logOption :
          {&interval, &count, &duration, &csv, &maximum, &minimum, &keepGoing}) {
         if (!logging && parser.isSet(*logOption))
-            return usage(serving ? QStringLiteral("--%1 is for serve with --interval")
-                                       .arg(logOption->names().constFirst())
-                                 : QStringLiteral("--%1 is for log")
-                                       .arg(logOption->names().constFirst()));
+            return usage(
+                serving ? QStringLiteral("--%1 is for serve with --interval")
+                              .arg(logOption->names().constFirst())
+                        : QStringLiteral("--%1 is for log").arg(logOption->names().constFirst()));
     }
     for (const QCommandLineOption *brokerOption : brokerOptions) {
         if (!logging && !publishing && parser.isSet(*brokerOption))

@@ -139,8 +139,7 @@ private:
         return environment;
     }
     // A simulator and a serve of its terminal, once the service has its name.
-    Served &StartServed(const QProcessEnvironment &environment,
-                        const QStringList &options = {});
+    Served &StartServed(const QProcessEnvironment &environment, const QStringList &options = {});
     Served &StartServed(const QStringList &options = {}) {
         return StartServed(Environment(), options);
     }
@@ -152,8 +151,7 @@ private:
     std::vector<std::unique_ptr<Served>> m_served;
 };
 
-Served &TestServe::StartServed(const QProcessEnvironment &environment,
-                               const QStringList &options) {
+Served &TestServe::StartServed(const QProcessEnvironment &environment, const QStringList &options) {
     auto served = std::make_unique<Served>();
     served->simulator.SetPacing(false);
     // A log's rows tell by their values that none was lost or taken twice.
@@ -163,8 +161,7 @@ Served &TestServe::StartServed(const QProcessEnvironment &environment,
     served->name = ServeBusName::ForDevice(served->simulator.TerminalPath());
     served->serve.setProcessEnvironment(environment);
     served->serve.start(QStringLiteral(AMPELIO_CLI),
-                        QStringList{"--port", served->simulator.TerminalPath(), "serve"} +
-                            options);
+                        QStringList{"--port", served->simulator.TerminalPath(), "serve"} + options);
     m_served.push_back(std::move(served));
     Served &started = *m_served.back();
     // A serve that logs a count may have ended already.
@@ -590,8 +587,8 @@ void TestServe::clientSeriesReplacesThePace() {
     Served &served = StartServed({"--interval", "0.1", "--csv", csv});
     BusEvents bus;
     QDBusConnection connection = QDBusConnection::sessionBus();
-    QVERIFY(connection.connect(served.name, ObjectPath, Instrument, QStringLiteral("Reading"),
-                               &bus, SLOT(Reading())));
+    QVERIFY(connection.connect(served.name, ObjectPath, Instrument, QStringLiteral("Reading"), &bus,
+                               SLOT(Reading())));
     QVERIFY(connection.connect(served.name, ObjectPath, Series, QStringLiteral("Started"), &bus,
                                SLOT(Started())));
     QVERIFY(connection.connect(served.name, ObjectPath, Series, QStringLiteral("Ended"), &bus,
@@ -607,8 +604,8 @@ void TestServe::clientSeriesReplacesThePace() {
     QTRY_VERIFY_WITH_TIMEOUT(bus.events.size() - bus.events.indexOf(QStringLiteral("ended")) > 2,
                              WaitMs);
     const qsizetype begun = bus.events.indexOf(QStringLiteral("started"));
-    QCOMPARE(bus.events.mid(begun, 5), (QStringList{"started", "reading", "reading", "reading",
-                                                     "ended"}));
+    QCOMPARE(bus.events.mid(begun, 5),
+             (QStringList{"started", "reading", "reading", "reading", "ended"}));
 
     served.serve.terminate();
     QVERIFY(served.serve.waitForFinished(WaitMs));
