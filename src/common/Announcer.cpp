@@ -76,14 +76,16 @@ void Announcer::Announce(const QString &text) {
 }
 
 void Announcer::Speak(const QString &text) {
+    if (m_notice) {
+        // Hidden first, so that the same text twice is heard twice: only a notice that becomes
+        // showing is spoken.
+        m_notice->hide();
+        m_notice->setAccessibleName(text);
+        m_notice->show();
+    }
+    // The gap runs from the moment the notice has been shown, however long showing it took on a
+    // busy machine: it is the time between what a screen reader is told.
     m_lastSpoken = Clock::now();
-    if (!m_notice)
-        return;
-    // Hidden first, so that the same text twice is heard twice: only a notice that becomes
-    // showing is spoken.
-    m_notice->hide();
-    m_notice->setAccessibleName(text);
-    m_notice->show();
 }
 
 #include "Announcer.moc"
