@@ -1,6 +1,7 @@
 // The guide as a new user meets it: readable in the program's own window under any theme, its
-// picture within the window, its contents leading to their sections, and every command of the
-// three programs that it shows running as written.
+// picture within the window, its contents leading to their sections, every command of the
+// three programs that it shows running as written, and the lab's example files shown as they are
+// installed.
 #include "DarkPalette.h"
 #include "ProgramProcess.h"
 #include "app/guide/GuideWindow.h"
@@ -36,6 +37,19 @@ QString Unescaped(QString html) {
     return html.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
         .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
         .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+// The lines of a file or a shown block that do something: neither blank nor comments, their
+// indentation kept.
+QStringList WorkingLines(const QString &text) {
+    static const QRegularExpression trailing(QStringLiteral("\\s+$"));
+    QStringList lines;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line.remove(trailing);
+        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith(QLatin1Char('#')))
+            lines << line;
+    }
+    return lines;
 }
 
 // The colour a fragment's text is drawn in and the one behind it: the format's own where the
@@ -320,6 +334,37 @@ private slots:
             QVERIFY(m_terminal.startsWith(QStringLiteral("/dev/pts/")));
         }
         Run(command);
+    }
+
+    // Each example file of the lab is shown in the guide as installed, but for its comments:
+    // whole, or under its one top-level key, which the guide's text names.
+    void theLabsFilesAreShownAsInstalled_data() {
+        QTest::addColumn<QString>("name");
+        const QStringList names =
+            QDir(QStringLiteral(AMPELIO_RESOURCES "/lab")).entryList(QDir::Files, QDir::Name);
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << name;
+        QVERIFY(names.size() >= 5);
+    }
+    void theLabsFilesAreShownAsInstalled() {
+        QFETCH(QString, name);
+        QFile file(QStringLiteral(AMPELIO_RESOURCES "/lab/") + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = WorkingLines(QString::fromUtf8(file.readAll()));
+        QVERIFY(!lines.isEmpty());
+        const QString text = GuideText();
+        QStringList shown = lines;
+        if (lines.first().endsWith(QLatin1Char(':')) &&
+            !lines.first().startsWith(QLatin1Char(' ')) &&
+            text.contains(QStringLiteral("under <code>%1</code>").arg(lines.first())))
+            shown.removeFirst();
+        static const QRegularExpression pre(QStringLiteral("<pre>(.*?)</pre>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+        for (const QRegularExpressionMatch &block : pre.globalMatch(text)) {
+            if (WorkingLines(Unescaped(block.captured(1))) == shown)
+                return;
+        }
+        QFAIL("the guide shows no block with the file's lines");
     }
 
     void cleanupTestCase() {
