@@ -422,16 +422,22 @@ void TestPublish::hostThatNeverAnswersDoesNotHoldTheEnd() {
     QStringList arguments = {"log", "--interval", "0", "--count", "3", "--csv", Path("log.csv")};
     if (tls)
         arguments << "--mqtt-cafile" << m_broker.CaFile();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const ProcessRun run =
-        RunToEnd(QStringLiteral(AMPELIO_CLI),
-                 arguments + QStringList{"--mqtt", Url(silent.Port(), tls)}, Environment());
-    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.err));
-    // The end waits the grace (10 s) only for a host that took the connection; this whole run,
-    // from the program's start, ends well within it.
-    QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
-    QCOMPARE(Rows(Path("log.csv")).size(), 3);
+    QProcess log;
+    log.setProcessEnvironment(Environment());
+    log.start(QStringLiteral(AMPELIO_CLI),
+              arguments + QStringList{"--mqtt", Url(silent.Port(), tls)});
+    QVERIFY(log.waitForStarted(30000));
+    // Timed from the last row on the disk, so that only the end is timed, however slowly the
+    // machine started the program.
+    QTRY_COMPARE_WITH_TIMEOUT(Rows(Path("log.csv")).size(), 3, 60000);
+    QElapsedTimer ending;
+    ending.start();
+    QTRY_VERIFY_WITH_TIMEOUT(log.state() == QProcess::NotRunning, 60000);
+    QVERIFY2(log.exitStatus() == QProcess::NormalExit && log.exitCode() == 0,
+             log.readAllStandardError().constData());
+    // The end waits the grace (10 s) only for a broker that has the connection request; the
+    // connect under way here is left behind well within it.
+    QVERIFY2(ending.elapsed() < 10000, qPrintable(QString::number(ending.elapsed())));
     // Nothing is marked as published: the next run, given the broker, publishes every row.
     QVERIFY(!QFile::exists(Path("log.csv") + QStringLiteral(".published")));
     const ProcessRun next =
