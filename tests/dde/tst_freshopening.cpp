@@ -21,13 +21,6 @@ private slots:
 
 private:
     ProgramFixture &F() { return *m_fixture; }
-    void Restart() {
-        F().program.reset();
-        F().prompts.shown.clear();
-        F().program = std::make_unique<Program>(F().prompts, F().filesFolder.path());
-        F().program->Start();
-        F().Child<QComboBox>("ComboComx")->setEditText(F().simulator.TerminalPath());
-    }
 
     std::unique_ptr<ProgramFixture> m_fixture;
 };
@@ -49,7 +42,7 @@ void TestFreshOpening::restartAfterTheKeysWereGivenBack() {
 
     // The list is not the point here: it is not put back.
     F().prompts.answers = {PromptAnswer::No};
-    Restart();
+    F().Restart();
     F().prompts.shown.clear();
     F().TakeOneShots({QStringLiteral("5 V")});
     QCOMPARE(F().ListLines(), QStringList{"5\t1"});

@@ -69,8 +69,6 @@ private slots:
 private:
     ProgramFixture &F() { return *m_fixture; }
     QString Folder() { return F().program->Recordings().Folder(); }
-    // The program ends without its exit sequence and starts again on the same folder.
-    void Restart();
     int RecoveryQuestions() const;
     int StatusLinesWith(const QString &text);
 
@@ -88,14 +86,6 @@ void TestRecording::init() {
 void TestRecording::cleanup() {
     m_fixture.reset();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-}
-
-void TestRecording::Restart() {
-    F().program.reset();
-    F().prompts.shown.clear();
-    F().program = std::make_unique<Program>(F().prompts, F().filesFolder.path());
-    F().program->Start();
-    F().Child<QComboBox>("ComboComx")->setEditText(F().simulator.TerminalPath());
 }
 
 int TestRecording::RecoveryQuestions() const {
@@ -296,7 +286,7 @@ void TestRecording::readOnlyFolderOffersNoOtherList() {
 
     // After an abnormal end, what is offered is the list that was on screen, or nothing.
     F().prompts.answers = {PromptAnswer::Yes};
-    Restart();
+    F().Restart();
     if (!stateWritable)
         return;
     QCOMPARE(RecoveryQuestions(), offered ? 1 : 0);
@@ -437,7 +427,7 @@ void TestRecording::removedRecordingMadeAgain() {
 
     // After an abnormal end, the whole list comes back.
     F().prompts.answers = {PromptAnswer::Yes};
-    Restart();
+    F().Restart();
     QCOMPARE(RecoveryQuestions(), 1);
     QCOMPARE(F().ListLines(), lines);
 }
@@ -506,7 +496,7 @@ void TestRecording::cutRecordingGoesOn() {
 
     // After an abnormal end, the list comes back: its own lines, none of those before it.
     F().prompts.answers = {PromptAnswer::Yes};
-    Restart();
+    F().Restart();
     QCOMPARE(RecoveryQuestions(), 1);
     QCOMPARE(F().ListLines(), lines);
 }
@@ -559,7 +549,7 @@ void TestRecording::unstoredListOffered() {
     }
 
     F().prompts.answers = {answer};
-    Restart();
+    F().Restart();
     QCOMPARE(RecoveryQuestions(), offered > 0 ? 1 : 0);
     if (offered > 0) {
         const ShownPrompt &question = F().prompts.shown.first();
@@ -579,14 +569,14 @@ void TestRecording::unstoredListOffered() {
         QCOMPARE(F().ListLines().last(), "5.5" + Tab + QString::number(offered + 1));
     }
 
-    Restart();
+    F().Restart();
     QCOMPARE(RecoveryQuestions(), askedAgain ? 1 : 0);
 }
 
 void TestRecording::offerComesAfterStartupMessages() {
     F().TakeOneShots({QStringLiteral("1.5 V")});
     QVERIFY(QFile::remove(F().filesFolder.filePath(QStringLiteral("KV5270.PAR"))));
-    Restart();
+    F().Restart();
     QVERIFY(F().prompts.shown.size() >= 2);
     QCOMPARE(F().prompts.shown.last().title, RecoveryTitle);
     QCOMPARE(RecoveryQuestions(), 1);
@@ -644,7 +634,7 @@ void TestRecording::damagedRecordingGivesWhatParses() {
     stateFile.write(QByteArray(state).replace("NAME", name.toUtf8()));
     stateFile.close();
 
-    Restart();
+    F().Restart();
     QCOMPARE(RecoveryQuestions(), lines.isEmpty() ? 0 : 1);
     QCOMPARE(F().ListLines(), lines);
 }
@@ -690,7 +680,7 @@ void TestRecording::largeFilesReadInBoundedMemory() {
 
     const PeakMemory memory;
     QVERIFY(memory.IsReset());
-    Restart();
+    F().Restart();
     QCOMPARE(RecoveryQuestions(), lines.isEmpty() ? 0 : 1);
     QCOMPARE(F().ListLines(), lines);
     QVERIFY2(!PeakMemory::Meaningful || memory.RiseBytes() < 100 << 20,
@@ -723,7 +713,7 @@ void TestRecording::killedMidSeriesGivesReadingsBack() {
 
     QCoreApplication::setApplicationName(QStringLiteral("Ampelio"));
     F().prompts.answers = {PromptAnswer::Yes};
-    Restart();
+    F().Restart();
     QCoreApplication::setApplicationName(QString());
     QCOMPARE(RecoveryQuestions(), 1);
     const QStringList lines = F().ListLines();

@@ -113,14 +113,6 @@ private:
         F().ClickRun();
         QTRY_COMPARE_WITH_TIMEOUT(F().program->AcquisitionFlags().AcqRunning, qint16(0), 30000);
     }
-    // The program ends without its exit sequence and starts again on the same folder.
-    void Restart() {
-        F().program.reset();
-        F().prompts.shown.clear();
-        F().program = std::make_unique<Program>(F().prompts, F().filesFolder.path());
-        F().program->Start();
-        F().Child<QComboBox>("ComboComx")->setEditText(F().simulator.TerminalPath());
-    }
     QString OnlyRecording(const QString &pattern) {
         const QStringList names = QDir(Folder()).entryList({pattern}, QDir::Files);
         return names.size() == 1 ? Folder() + '/' + names.first() : QString();
@@ -229,7 +221,7 @@ void TestRecordingFiles::factsChangeWithinAFile() {
         QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.err));
     } else {
         F().TakeOneShots({"1.5 V", "2.5 V"});
-        Restart();
+        F().Restart();
         F().TakeOneShots({"3.5 V"});
         path = OnlyRecording(QStringLiteral("one-shots-*.csv"));
     }
@@ -357,7 +349,7 @@ void TestRecordingFiles::earlyRecordingsStillRead() {
         QVERIFY(WriteFile(Folder() + '/' + name, early));
         QVERIFY(WriteFile(Folder() + QStringLiteral("/unstored-list"), name.toUtf8() + "\t0\n"));
         F().prompts.answers = {PromptAnswer::Yes};
-        Restart();
+        F().Restart();
         QCOMPARE(F().ListLines(), lines);
         QCOMPARE(ReadAll(Folder() + '/' + name), early);
     }

@@ -40,6 +40,16 @@ public:
         return true;
     }
 
+    // The program ends without its exit sequence and starts again on the same folders and
+    // port, as after a crash.
+    void Restart() {
+        program.reset();
+        prompts.shown.clear();
+        program = std::make_unique<Program>(prompts, filesFolder.path());
+        program->Start();
+        Child<QComboBox>("ComboComx")->setEditText(simulator.TerminalPath());
+    }
+
     MainForm &Window() { return program->MainWindow(); }
 
     template <class Widget> Widget *Child(const char *name) {
