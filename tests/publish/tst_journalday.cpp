@@ -51,12 +51,17 @@ void TestJournalDay::initTestCase() {
 void TestJournalDay::rowsGoToTheJournalOfTheirDay_data() {
     // The rows the new day's journal already holds, from an earlier run.
     QTest::addColumn<int>("heldBefore");
-    QTest::newRow("new day's journal new") << 0;
-    QTest::newRow("new day's journal resumed") << 2;
+    // The clock set back over midnight before the last reading: its row stays in the new day's
+    // journal, never going back to one already left.
+    QTest::addColumn<bool>("clockSetBack");
+    QTest::newRow("new day's journal new") << 0 << false;
+    QTest::newRow("new day's journal resumed") << 2 << false;
+    QTest::newRow("clock set back after midnight") << 0 << true;
 }
 
 void TestJournalDay::rowsGoToTheJournalOfTheirDay() {
     QFETCH(int, heldBefore);
+    QFETCH(bool, clockSetBack);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     BrokerFixture broker;
@@ -83,9 +88,11 @@ void TestJournalDay::rowsGoToTheJournalOfTheirDay() {
                     QByteArray::number(line) + ",1.2386,V,1.2386 V,,\"1.2386\t0\"\r\n";
         QVERIFY(WriteFile(tomorrows, held));
     }
-    const QList<QDateTime> times = {
-        QDateTime(today, QTime(23, 59, 58, 500)), QDateTime(today, QTime(23, 59, 59, 900)),
-        QDateTime(tomorrow, QTime(0, 0, 0, 100)), QDateTime(tomorrow, QTime(0, 0, 1, 0))};
+    const QList<QDateTime> times = {QDateTime(today, QTime(23, 59, 58, 500)),
+                                    QDateTime(today, QTime(23, 59, 59, 900)),
+                                    QDateTime(tomorrow, QTime(0, 0, 0, 100)),
+                                    clockSetBack ? QDateTime(today, QTime(23, 59, 59, 950))
+                                                 : QDateTime(tomorrow, QTime(0, 0, 1, 0))};
 
     const ParsedCommandLine parsed = ParseCommandLine(
         {QStringLiteral("ampelio-cli"), QStringLiteral("log"), QStringLiteral("--mqtt"),
